@@ -1,0 +1,7 @@
+#include "engine/raster/resample.h"
+
+namespace ql {
+
+void ResampleStateInit() {}
+
+}  // namespace ql

@@ -1,0 +1,63 @@
+// The engine's lifecycle and its two doors: pointer events posted into its queue, and the pump
+// step the host calls every 10 ms. The application installs its event handler and the host its
+// present operation before EngineStart.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/foundation/result.h"
+#include "engine/raster/surface.h"
+#include "engine/runtime/event_queue.h"
+#include "engine/scene/scene_state.h"
+
+namespace ql {
+
+enum EventCode : int32_t { PointerDown = 210, PointerMove = 211, PointerUp = 212 };
+
+struct EngineEvent {
+    int32_t code;
+    int32_t param;  // PointerDown: 0 primary, 1 secondary
+    int32_t point;  // x in bits 16..31, y in bits 0..15, each signed 16-bit
+    uint32_t time;  // tick count when posted
+};
+static_assert(sizeof(EngineEvent) == 16);
+
+inline constexpr uint32_t kEngineQueueCapacity = 20;
+
+// Returns 1 when the scene changed and the dirty list must be flushed.
+using EngineEventHandler = uint8_t (*)(const EngineEvent* event);
+
+// The scene's fields (frame size, locks, lists, background, FrameBuffer) live in SceneState,
+// below the runtime; this record adds what only the runtime owns.
+struct EngineState {
+    uint8_t started;
+    SceneState* scene;
+    EventQueue* events;
+};
+
+const EngineState& Engine();
+
+void EngineSetEventHandler(EngineEventHandler handler);
+void EngineSetPresent(PresentFn present);
+
+ResultCode EngineStart(int32_t width, int32_t height, Pixel* buffer);
+
+ResultCode EnginePostEvent(int32_t code, int32_t param, int32_t point);
+ResultCode EnginePostPointerMove(int32_t x, int32_t y);
+ResultCode EnginePostPointerDown(int32_t x, int32_t y);
+ResultCode EnginePostPointerUp(int32_t x, int32_t y);
+ResultCode EnginePostSecondaryDown(int32_t x, int32_t y);
+
+void EnginePump();
+
+Pixel* EngineFrameBuffer();
+
+// Decoding of EngineEvent::point.
+inline int16_t EventPointX(int32_t point) {
+    return static_cast<int16_t>(static_cast<uint32_t>(point) >> 16);
+}
+inline int16_t EventPointY(int32_t point) {
+    return static_cast<int16_t>(static_cast<uint32_t>(point) & 0xFFFF);
+}
+
+}  // namespace ql

@@ -1,0 +1,8 @@
+#include "engine/runtime/timers.h"
+
+namespace ql {
+
+void TimersInit() {}
+uint8_t TimersTick() { return 0; }
+
+}  // namespace ql

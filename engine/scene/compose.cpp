@@ -1,0 +1,7 @@
+#include "engine/scene/compose.h"
+
+namespace ql {
+
+void SceneFlushDirty() {}
+
+}  // namespace ql

@@ -1,0 +1,15 @@
+// Composition of the scene into the FrameBuffer, one rectangle at a time, each presented.
+#pragma once
+
+#include "engine/foundation/geometry.h"
+#include "engine/raster/surface.h"
+
+namespace ql {
+
+void SceneRedrawRect(const Rect16* rect);
+void SceneRedrawAll();
+void SceneFlushDirty();
+void FrameClear(const Rect16* rect);
+void DrawBitmapLayer(const Surface* surface, const Rect16* dst, const Rect16* src);
+
+}  // namespace ql

@@ -1,0 +1,1 @@
+#include "engine/scene/dirty_list.h"
