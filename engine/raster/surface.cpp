@@ -1,1 +1,188 @@
 #include "engine/raster/surface.h"
+
+#include <cstddef>
+#include <cstring>
+#include <limits>
+
+#include "engine/foundation/memory.h"
+
+namespace ql {
+namespace {
+
+// Byte count of a width × height pixel buffer, or -1 when it does not fit MemAlloc's size type.
+int32_t PixelBufferBytes(int32_t width, int32_t height) {
+    const int64_t bytes =
+        static_cast<int64_t>(width) * height * static_cast<int64_t>(sizeof(Pixel));
+    if (bytes > std::numeric_limits<int32_t>::max()) return -1;
+    return static_cast<int32_t>(bytes);
+}
+
+Pixel* PixelAt(const Surface* s, int32_t x, int32_t y) {
+    return s->pixels + static_cast<ptrdiff_t>(y) * s->width + x;
+}
+
+uint32_t Channel(Pixel p, int shift) {
+    return (p >> shift) & 255;
+}
+
+// Applies `mix` to each of the four channels (alpha, red, green, blue) and repacks them.
+template <typename Mix>
+Pixel MixChannels(Mix mix) {
+    return PackArgb(mix(24), mix(16), mix(8), mix(0));
+}
+
+}  // namespace
+
+ResultCode SurfaceCreate(Surface** out, int32_t width, int32_t height) {
+    *out = nullptr;
+    const int16_t w = static_cast<int16_t>(width);
+    const int16_t h = static_cast<int16_t>(height);
+    if (w <= 0 || h <= 0) return ErrBadSize;
+
+    const int32_t bytes = PixelBufferBytes(w, h);
+    if (bytes < 0) return ErrNoMemory;
+
+    auto* surface = static_cast<Surface*>(MemAlloc(static_cast<int32_t>(sizeof(Surface))));
+    if (surface == nullptr) return ErrNoMemory;
+    auto* pixels = static_cast<Pixel*>(MemAlloc(bytes));
+    if (pixels == nullptr) {
+        MemFree(surface);
+        return ErrNoMemory;
+    }
+
+    surface->pixels = pixels;
+    surface->reserved0 = 0xFF000000;
+    surface->reserved1 = 0xFFFFFFFF;
+    surface->auxA = 0;
+    surface->auxB = 0;
+    surface->width = w;
+    surface->height = h;
+    surface->opacity = 255;
+    surface->blendMode = BlendAlpha;
+    surface->filter = FilterNearest;
+    SurfaceClear(surface, nullptr);
+    *out = surface;
+    return ResultOk;
+}
+
+ResultCode SurfaceDestroy(Surface* surface) {
+    if (surface == nullptr) return ErrNoSurface;
+    MemFree(surface->pixels);
+    MemFree(surface);
+    return ResultOk;
+}
+
+ResultCode SurfaceSetOpacity(Surface* surface, uint8_t opacity) {
+    if (surface == nullptr) return ErrNoSurface;
+    surface->opacity = opacity;
+    return ResultOk;
+}
+
+ResultCode SurfaceSetBlendMode(Surface* surface, uint8_t mode) {
+    if (surface == nullptr) return ErrNoSurface;
+    if (mode > BlendAlpha) return ErrBadBlendMode;
+    surface->blendMode = mode;
+    return ResultOk;
+}
+
+ResultCode SurfaceSetFilter(Surface* surface, uint8_t kind) {
+    if (surface == nullptr) return ErrNoSurface;
+    if (kind > FilterMitchell) return ErrBadFilter;
+    surface->filter = kind;
+    return ResultOk;
+}
+
+ResultCode SurfaceFillRect(Surface* surface, const Rect16* rect, Pixel value) {
+    if (surface == nullptr) return ErrNoSurface;
+    if (rect == nullptr) {
+        // Rows are contiguous, so the whole Surface is one run.
+        FillPixels(surface->pixels, value, 4, surface->width * surface->height);
+        return ResultOk;
+    }
+    const Rect16 bounds{0, 0, surface->width, surface->height};
+    Rect16 r;
+    if (!RectIntersect(rect, &bounds, &r)) return ErrNoEffect;
+    const int32_t runLength = r.right - r.left;
+    for (int32_t y = r.top; y < r.bottom; ++y) {
+        FillPixels(PixelAt(surface, r.left, y), value, 4, runLength);
+    }
+    return ResultOk;
+}
+
+ResultCode SurfaceClear(Surface* surface, const Rect16* rect) {
+    return SurfaceFillRect(surface, rect, kClearPixel);
+}
+
+void FillPixels(void* destination, uint32_t value, int32_t bytesPerPixel, int32_t count) {
+    if (count <= 0 || bytesPerPixel < 1 || bytesPerPixel > 4) return;
+    unsigned char pattern[4];
+    if (bytesPerPixel == 3) {
+        pattern[0] = static_cast<unsigned char>(value >> 16);
+        pattern[1] = static_cast<unsigned char>(value >> 8);
+        pattern[2] = static_cast<unsigned char>(value);
+    } else {
+        for (int i = 0; i < bytesPerPixel; ++i) {
+            pattern[i] = static_cast<unsigned char>(value >> (8 * i));
+        }
+    }
+
+    auto* bytes = static_cast<unsigned char*>(destination);
+    const size_t total = static_cast<size_t>(count) * static_cast<size_t>(bytesPerPixel);
+    std::memcpy(bytes, pattern, static_cast<size_t>(bytesPerPixel));
+    // Double the filled prefix until the rest is shorter than it, then finish with a partial copy.
+    size_t filled = static_cast<size_t>(bytesPerPixel);
+    while (filled < total) {
+        const size_t chunk = filled <= total - filled ? filled : total - filled;
+        std::memcpy(bytes + filled, bytes, chunk);
+        filled += chunk;
+    }
+}
+
+ResultCode SurfaceSampleBilinear(const Surface* surface, Fixed x, Fixed y, Pixel* out) {
+    *out = kClearPixel;
+    if (surface == nullptr) return ErrNoSurface;
+    const int32_t xi = x >> 16;
+    const int32_t yi = y >> 16;
+    if (x < 0 || y < 0 || xi > surface->width - 1 || yi > surface->height - 1) return ErrOutside;
+
+    const uint32_t fx = (static_cast<uint32_t>(x) >> 8) & 255;
+    const uint32_t fy = (static_cast<uint32_t>(y) >> 8) & 255;
+    const Pixel p00 = *PixelAt(surface, xi, yi);
+    if (fx == 0 && fy == 0) {
+        *out = p00;
+        return ResultOk;
+    }
+
+    // A neighbour past the last column or row repeats the edge pixel.
+    const int32_t xn = xi + 1 < surface->width ? xi + 1 : xi;
+    const int32_t yn = yi + 1 < surface->height ? yi + 1 : yi;
+    if (fx == 0) {
+        const Pixel p01 = *PixelAt(surface, xi, yn);
+        *out = MixChannels(
+            [&](int s) { return (Channel(p01, s) * fy + Channel(p00, s) * (256 - fy)) >> 8; });
+        return ResultOk;
+    }
+    const Pixel p10 = *PixelAt(surface, xn, yi);
+    if (fy == 0) {
+        *out = MixChannels(
+            [&](int s) { return (Channel(p10, s) * fx + Channel(p00, s) * (256 - fx)) >> 8; });
+        return ResultOk;
+    }
+
+    // Linear weights in 1/1024 (not the products of a true bilinear filter); they sum to 1024
+    // and none is negative since both fractions are below 256.
+    const Pixel p01 = *PixelAt(surface, xi, yn);
+    const Pixel p11 = *PixelAt(surface, xn, yn);
+    const uint32_t w00 = 512 - fx - fy;
+    const uint32_t w10 = 256 + fx - fy;
+    const uint32_t w01 = 256 - fx + fy;
+    const uint32_t w11 = fx + fy;
+    *out = MixChannels([&](int s) {
+        return (Channel(p00, s) * w00 + Channel(p10, s) * w10 + Channel(p01, s) * w01 +
+                Channel(p11, s) * w11) >>
+               10;
+    });
+    return ResultOk;
+}
+
+}  // namespace ql
