@@ -32,9 +32,9 @@ struct RawImage {
     uint8_t hasAlpha;
 };
 
-RawImage* RawImageCreate(uint8_t* pixels, int32_t format, uint8_t hasAlpha,
-                         int32_t bitsPerChannel, int32_t width, int32_t height,
-                         int32_t rowStride, RawImageReleaseFn releasePixels, uint32_t releaseArg);
+RawImage* RawImageCreate(uint8_t* pixels, int32_t format, uint8_t hasAlpha, int32_t bitsPerChannel,
+                         int32_t width, int32_t height, int32_t rowStride,
+                         RawImageReleaseFn releasePixels, uint32_t releaseArg);
 // Drops one reference; none is accepted.
 void RawImageRelease(RawImage* image);
 
