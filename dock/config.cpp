@@ -1,0 +1,218 @@
+#include "dock/config.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "dock/paths.h"
+#include "dock/text_encoding.h"
+#include "engine/foundation/fixed.h"
+#include "engine/foundation/memory.h"
+#include "engine/image/png_import.h"
+#include "engine/image/raw_image.h"
+
+namespace ql {
+namespace {
+
+constexpr std::string_view kDefine = "Define";
+constexpr std::string_view kTitleSection = "Title";
+constexpr int32_t kCoordMin = -32768;
+constexpr int32_t kCoordMax = 32767;
+
+DockConfig g_config;
+DockSkin g_skin;
+
+std::string_view FindOr(const IniDocument& ini, std::string_view section, std::string_view key,
+                        std::string_view fallback) {
+    return ini.Find(section, key).value_or(fallback);
+}
+
+std::string Numbered(const char* prefix, int32_t n) {
+    return prefix + std::to_string(n);
+}
+
+// Opens, decodes and converts one image; null when any step fails.
+Surface* LoadImage(const std::string& directory, std::string_view fileName) {
+    const auto path = DockJoinFileName(directory, fileName);
+    if (!path) return nullptr;
+    std::FILE* file = std::fopen(path->c_str(), "rb");
+    if (file == nullptr) return nullptr;
+    Surface* surface = nullptr;
+    RawImage* raw = RawImageLoadPng(file);
+    if (raw != nullptr && SurfaceFromRawImage(&surface, raw) != ResultOk) surface = nullptr;
+    RawImageRelease(raw);
+    std::fclose(file);
+    return surface;
+}
+
+Surface* LoadPanelPiece(const std::string& directory, const IniDocument& ini,
+                        std::string_view skinSection, std::string_view key) {
+    Surface* piece = LoadImage(directory, FindOr(ini, skinSection, key, ""));
+    if (piece != nullptr &&
+        (piece->width > kDockMaxPanelPieceSize || piece->height > kDockMaxPanelPieceSize)) {
+        SurfaceDestroy(piece);
+        return nullptr;
+    }
+    return piece;
+}
+
+// Odd, at least 3 when the icon count allows it, never more than the largest odd count.
+int32_t NormaliseSpread(int32_t spread, int32_t iconCount) {
+    if (spread % 2 == 0) spread += 1;
+    const int32_t t = std::max(spread, 3);
+    const int32_t oddCount = iconCount % 2 != 0 ? iconCount : iconCount - 1;
+    return t < oddCount ? t : oddCount;
+}
+
+int32_t WidthOf(const Surface* s) {
+    return s != nullptr ? s->width : 0;
+}
+
+int32_t ClampPosition(int64_t value, int32_t extent) {
+    return static_cast<int32_t>(std::clamp<int64_t>(value, kCoordMin, kCoordMax - extent));
+}
+
+void ReadIconSettings(const IniDocument& ini, DockConfig* c) {
+    c->iconCount = std::clamp(IniGetInt(ini, kDefine, "IconCount", 10), 1, kDockMaxIcons);
+    c->iconMinSize = std::clamp(IniGetInt(ini, kDefine, "IconMinSize", 48), 1, kDockMaxIconSize);
+    c->iconMaxSize =
+        std::clamp(IniGetInt(ini, kDefine, "IconMaxSize", 96), c->iconMinSize, kDockMaxIconSize);
+    c->iconSpread = NormaliseSpread(IniGetInt(ini, kDefine, "IconSpread", 5), c->iconCount);
+}
+
+void ReadFontSettings(const IniDocument& ini, DockConfig* c) {
+    c->exitIcon = IniGetInt(ini, kDefine, "ExitIcon", 0);
+    const auto face = ini.Find(kDefine, "DefaultFont");
+    const std::string text = face ? TextFromSettings(*face) : std::string(kDefaultFontFace);
+    TextCopyToBuffer(text, c->fontFace, sizeof c->fontFace);
+    c->fontSize = std::clamp(IniGetInt(ini, kDefine, "FontSize", 14), 1, kDockMaxFontSize);
+    c->fontBold = IniGetInt(ini, kDefine, "FontBold", 0);
+}
+
+void LoadIcons(const IniDocument& ini, const std::string& directory, std::string_view skinSection,
+               int32_t count, DockSkin* skin) {
+    skin->icons = static_cast<Surface**>(MemAlloc(count * static_cast<int32_t>(sizeof(Surface*))));
+    if (skin->icons == nullptr) return;
+    for (int32_t i = 0; i < count; ++i) skin->icons[i] = nullptr;
+    for (int32_t i = 0; i < count; ++i) {
+        Surface* icon = LoadImage(directory, FindOr(ini, skinSection, Numbered("Icon", i + 1), ""));
+        if (icon == nullptr) continue;
+        SurfaceSetBlendMode(icon, BlendCopy);
+        SurfaceSetFilter(icon, FilterTriangle);
+        skin->icons[i] = icon;
+    }
+}
+
+void LoadPanel(const IniDocument& ini, const std::string& directory, std::string_view skinSection,
+               DockConfig* c, DockSkin* skin) {
+    skin->panelLeft = LoadPanelPiece(directory, ini, skinSection, "PanelLeft");
+    skin->panelRight = LoadPanelPiece(directory, ini, skinSection, "PanelRight");
+    skin->panelMiddle = LoadPanelPiece(directory, ini, skinSection, "PanelMiddle");
+    for (Surface* piece : {skin->panelLeft, skin->panelRight, skin->panelMiddle}) {
+        if (piece != nullptr) SurfaceSetBlendMode(piece, BlendCopy);
+    }
+    c->panelHeight = skin->panelMiddle != nullptr ? skin->panelMiddle->height : 0;
+    c->panelBorder = std::clamp(c->panelBorder, 0, c->panelHeight);
+}
+
+}  // namespace
+
+DockConfig& DockConfigInstance() {
+    return g_config;
+}
+DockSkin& DockSkinInstance() {
+    return g_skin;
+}
+
+int32_t DockExtraWidth(int32_t spread, int32_t minSize, int32_t maxSize) {
+    const int32_t reach = (spread + 1) / 2;
+    int64_t sum = 0;
+    for (int32_t i = 0; i < spread; ++i) {
+        const int32_t distance = std::abs(i - (reach - 1));
+        const int32_t angle = 450 - (450 * distance) / reach;
+        sum += static_cast<int64_t>(FixTan(angle)) * (maxSize - minSize);
+    }
+    return static_cast<int32_t>((sum + 65535) >> 16);
+}
+
+DockWindowPlacement DockLoadConfigFrom(const IniDocument& ini, const std::string& directory,
+                                       const DockWorkArea& work) {
+    DockSkinRelease();
+    DockConfig& c = g_config;
+    c = DockConfig{};
+    ReadIconSettings(ini, &c);
+    ReadFontSettings(ini, &c);
+
+    const int32_t skinNumber = IniParseInt(FindOr(ini, kDefine, "Skin", ""));
+    const std::string skinSection = Numbered("Skin", skinNumber);
+    LoadIcons(ini, directory, skinSection, c.iconCount, &g_skin);
+    c.panelBorder = IniGetInt(ini, skinSection, "PanelBorder", 0);
+    LoadPanel(ini, directory, skinSection, &c, &g_skin);
+
+    c.balloonCount =
+        std::clamp(IniGetInt(ini, kDefine, "BalloonCount", 0), 0, kDockMaxBalloonFrames);
+    g_skin.balloon = LoadImage(directory, FindOr(ini, kDefine, "Balloon", ""));
+    if (g_skin.balloon != nullptr) SurfaceSetBlendMode(g_skin.balloon, BlendCopy);
+
+    c.windowHeight = c.iconMaxSize + c.panelHeight / 2 + 2 * c.fontSize;
+    c.extraWidth = DockExtraWidth(c.iconSpread, c.iconMinSize, c.iconMaxSize);
+    c.windowWidth = WidthOf(g_skin.panelLeft) + WidthOf(g_skin.panelRight) +
+                    c.iconMinSize * c.iconCount + c.extraWidth;
+    if (c.windowWidth % 2 != 0) c.windowWidth += 1;
+
+    c.alwaysOnTop = IniGetInt(ini, kDefine, "AlwaysOnTop", 0);
+    c.canMinimize = IniGetInt(ini, kDefine, "CanMinimize", 1);
+    c.canMove = IniGetInt(ini, kDefine, "CanMove", 1);
+
+    const int64_t centredLeft = work.left + (int64_t{work.right} - c.windowWidth - work.left) / 2;
+    const int64_t bottomTop = int64_t{work.bottom} - c.windowHeight;
+    const int32_t defaultLeft = ClampPosition(centredLeft, c.windowWidth);
+    const int32_t defaultTop = ClampPosition(bottomTop, c.windowHeight);
+
+    DockWindowPlacement placement;
+    placement.width = c.windowWidth;
+    placement.height = c.windowHeight;
+    placement.alwaysOnTop = c.alwaysOnTop;
+    placement.left =
+        ClampPosition(IniGetInt(ini, kDefine, "LocationLeft", defaultLeft), c.windowWidth);
+    placement.top =
+        ClampPosition(IniGetInt(ini, kDefine, "LocationTop", defaultTop), c.windowHeight);
+    return placement;
+}
+
+void DockLoadConfig(int32_t* width, int32_t* height, int32_t* left, int32_t* top,
+                    int32_t* alwaysOnTop) {
+    std::string text;
+    IniReadFile(DockIniPath(), &text);
+    const DockWindowPlacement p = DockLoadConfigFrom(
+        IniDocument(std::move(text)), DockExecutableDirectory(), DockInstalledHost().WorkArea());
+    if (width != nullptr) *width = p.width;
+    if (height != nullptr) *height = p.height;
+    if (left != nullptr) *left = p.left;
+    if (top != nullptr) *top = p.top;
+    if (alwaysOnTop != nullptr) *alwaysOnTop = p.alwaysOnTop;
+}
+
+void DockSkinRelease() {
+    if (g_skin.icons != nullptr) {
+        for (int32_t i = 0; i < g_config.iconCount; ++i) SurfaceDestroy(g_skin.icons[i]);
+        MemFree(g_skin.icons);
+    }
+    for (Surface* s : {g_skin.panelLeft, g_skin.panelRight, g_skin.panelMiddle, g_skin.balloon}) {
+        if (s != nullptr) SurfaceDestroy(s);
+    }
+    g_skin = DockSkin{};
+}
+
+size_t DockReadTitle(int32_t iconNumber, char* out, size_t size) {
+    std::string text;
+    IniReadFile(DockIniPath(), &text);
+    const IniDocument ini(std::move(text));
+    const auto title = ini.Find(kTitleSection, Numbered("Title", iconNumber));
+    return TextCopyToBuffer(title ? TextFromSettings(*title) : std::string(kDefaultTitle), out,
+                            size);
+}
+
+}  // namespace ql

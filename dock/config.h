@@ -1,0 +1,88 @@
+// The dock's settings and images: read once from the settings file when the host creates its
+// window, before the engine starts, and kept until the process ends.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "dock/host.h"
+#include "dock/ini_file.h"
+#include "engine/raster/surface.h"
+
+namespace ql {
+
+// Ranges the loader holds settings to, so that every combination gives a window inside 16-bit
+// coordinates and bounded allocations.
+inline constexpr int32_t kDockMaxIcons = 64;
+inline constexpr int32_t kDockMaxIconSize = 256;
+inline constexpr int32_t kDockMaxFontSize = 128;
+inline constexpr int32_t kDockMaxBalloonFrames = 256;
+// A panel piece wider or taller than this is refused, as if its file were missing.
+inline constexpr int32_t kDockMaxPanelPieceSize = 2048;
+
+inline constexpr size_t kDockTextBytes = 255;  // text buffers, terminator included
+
+struct DockConfig {
+    int32_t iconCount;
+    int32_t iconMinSize;
+    int32_t iconMaxSize;
+    int32_t iconSpread;
+    int32_t exitIcon;
+    char fontFace[kDockTextBytes];
+    int32_t fontSize;
+    int32_t fontBold;
+    int32_t panelBorder;
+    int32_t balloonCount;
+    int32_t alwaysOnTop;
+    int32_t canMinimize;
+    int32_t canMove;
+    int32_t panelHeight;
+    int32_t extraWidth;
+    int32_t windowWidth;
+    int32_t windowHeight;
+};
+
+// Every Surface is owned here; a null entry is an image that could not be loaded, which the
+// dock treats as having size 0 and draws nothing for.
+struct DockSkin {
+    Surface** icons;  // iconCount entries
+    Surface* panelLeft;
+    Surface* panelRight;
+    Surface* panelMiddle;
+    Surface* balloon;
+};
+
+// What the loader hands back to the host.
+struct DockWindowPlacement {
+    int32_t width;
+    int32_t height;
+    int32_t left;
+    int32_t top;
+    int32_t alwaysOnTop;
+};
+
+DockConfig& DockConfigInstance();
+DockSkin& DockSkinInstance();
+
+// Reads the settings file beside the executable, loads every image and returns the window's
+// size, place and the "AlwaysOnTop" value. The work area comes from the installed host.
+void DockLoadConfig(int32_t* width, int32_t* height, int32_t* left, int32_t* top,
+                    int32_t* alwaysOnTop);
+
+// The loader on settings already read; image file names are joined to `directory`. Images a
+// previous load left are released first.
+DockWindowPlacement DockLoadConfigFrom(const IniDocument& settings, const std::string& directory,
+                                       const DockWorkArea& workArea);
+
+// Destroys the skin's Surfaces and its icon array (tests and tools that load more than once).
+void DockSkinRelease();
+
+// The magnification's widest growth of the row, in whole pixels, for a spread s (odd) and sizes
+// m and M.
+int32_t DockExtraWidth(int32_t spread, int32_t minSize, int32_t maxSize);
+
+// The title of the 1-based icon number in this build's text form, or the default title.
+size_t DockReadTitle(int32_t iconNumber, char* out, size_t size);
+
+}  // namespace ql

@@ -1,0 +1,62 @@
+// The settings file format: section header lines "[name]" and "key=value" lines, looked up
+// without regard to ASCII case. Reads return the first matching section and the first matching
+// key in it; writes change one line (or add one) and keep every other byte of the text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ql {
+
+// Files above this size are not read (lookups give defaults) and never rewritten.
+inline constexpr size_t kIniMaxFileBytes = 1 << 20;
+
+class IniDocument {
+  public:
+    IniDocument() = default;
+    explicit IniDocument(std::string text) : text_(std::move(text)) {}
+
+    const std::string& Text() const { return text_; }
+
+    // The value of `key` in `section` without surrounding blanks; none when either is absent.
+    std::optional<std::string_view> Find(std::string_view section, std::string_view key) const;
+
+    // Creates or replaces the key, adding the section at the end when it is missing. False,
+    // with the text unchanged, for names or values that would not read back as written: line
+    // breaks anywhere, an empty key, "=" in a key, "]" in a section name.
+    bool Set(std::string_view section, std::string_view key, std::string_view value);
+
+  private:
+    std::string text_;
+};
+
+// The leading "[+-]digits" of a value as a signed decimal, saturated to 32 bits; 0 when there
+// are no digits. Used both for integer keys and for the numeric "Skin" text.
+int32_t IniParseInt(std::string_view value);
+
+// Reads a whole settings file. False when it is missing, unreadable or above kIniMaxFileBytes;
+// `missing` tells the first case apart so that a write may create the file.
+bool IniReadFile(const std::string& path, std::string* text, bool* missing = nullptr);
+
+// File-level operations with the observable behaviour of the system's profile functions.
+int32_t ProfileGetInt(const std::string& path, std::string_view section, std::string_view key,
+                      int32_t fallback);
+// Copies the value (or `fallback` when the key is missing) into `out`, cut to size - 1 bytes
+// and terminated; returns the bytes copied. Nothing is written when size is 0.
+size_t ProfileGetString(const std::string& path, std::string_view section, std::string_view key,
+                        std::string_view fallback, char* out, size_t size);
+// Creates or replaces one key, creating the section and the file when needed; the file is
+// replaced atomically. False, with the old file intact, on any failure.
+bool ProfileWriteString(const std::string& path, std::string_view section, std::string_view key,
+                        std::string_view value);
+
+// The integer reading rule on an already parsed document: missing or empty value -> fallback.
+int32_t IniGetInt(const IniDocument& ini, std::string_view section, std::string_view key,
+                  int32_t fallback);
+// Copies into a buffer as ProfileGetString does.
+size_t IniCopyString(std::string_view value, char* out, size_t size);
+
+}  // namespace ql

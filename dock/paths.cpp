@@ -1,0 +1,43 @@
+#include "dock/paths.h"
+
+#include "engine/foundation/platform.h"
+
+namespace ql {
+namespace {
+
+std::string& Override() {
+    static std::string directory;
+    return directory;
+}
+
+}  // namespace
+
+std::string DockExecutableDirectory() {
+    if (!Override().empty()) return Override();
+    return PlatformExecutableDirectory();
+}
+
+void DockOverrideExecutableDirectory(std::string directory) {
+    const char separator = PlatformPathSeparator();
+    if (!directory.empty() && directory.back() != separator && directory.back() != '/') {
+        directory += separator;
+    }
+    Override() = std::move(directory);
+}
+
+std::string DockIniPath() {
+    return DockExecutableDirectory() + kSettingsFileName;
+}
+
+std::optional<std::string> DockJoinFileName(const std::string& directory, std::string_view value) {
+    // A cut name could open a different file, so a name that does not fit opens nothing.
+    if (value.empty() || directory.size() + value.size() >= kDockMaxPathBytes) {
+        return std::nullopt;
+    }
+    std::string path = directory;
+    const char separator = PlatformPathSeparator();
+    for (const char c : value) path += c == '\\' ? separator : c;
+    return path;
+}
+
+}  // namespace ql

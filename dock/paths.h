@@ -1,0 +1,32 @@
+// Where the dock's files are: the settings file and the images it names all sit in (or below)
+// the executable's directory.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ql {
+
+inline constexpr char kSettingsFileName[] = "quenlow.ini";
+
+// Joined image paths, like the system's classic path limit, stay below this many bytes with
+// their terminator.
+inline constexpr size_t kDockMaxPathBytes = 255;
+
+// The executable's directory with its trailing separator, or the override when one is set.
+std::string DockExecutableDirectory();
+
+// Points the dock at another directory (tests, tools); a trailing separator is added when
+// missing. Empty removes the override.
+void DockOverrideExecutableDirectory(std::string directory);
+
+// The full path of the settings file.
+std::string DockIniPath();
+
+// `directory` (with its separator) followed by a file-name value from the settings. A
+// backslash in the value is a directory separator on every build. None when the value is
+// empty or the joined path would not fit kDockMaxPathBytes with its terminator.
+std::optional<std::string> DockJoinFileName(const std::string& directory, std::string_view value);
+
+}  // namespace ql
