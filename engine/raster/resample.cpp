@@ -1,7 +1,380 @@
 #include "engine/raster/resample.h"
 
-namespace ql {
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
 
-void ResampleStateInit() {}
+#include "engine/foundation/fixed.h"
+#include "engine/foundation/memory.h"
+#include "engine/raster/blit.h"
+
+namespace ql {
+namespace {
+
+ResampleState g_state{};
+bool g_initialised = false;
+ResampleAllocFn g_alloc = MemAlloc;
+
+constexpr double kPi = 3.1415927;
+constexpr double kThird = 0.33333334;
+constexpr int32_t kFullWeight = 256;
+constexpr int32_t kMinEntries = 16;
+
+// A tracked block of count × elementSize bytes, or none when that does not fit a block size.
+void* AllocArray(int64_t count, int64_t elementSize) {
+    const int64_t bytes = count * elementSize;
+    if (count < 0 || bytes > std::numeric_limits<int32_t>::max()) return nullptr;
+    return g_alloc(static_cast<int32_t>(bytes));
+}
+
+int32_t ClampIndex(int32_t v, int32_t lo, int32_t hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+
+// Entry storage grows to the larger of twice its size and twice the request, and never shrinks.
+bool ReserveEntries(ContributorTable* table, int32_t needed) {
+    if (needed <= table->entryCapacity) return true;
+    int64_t capacity = std::max<int64_t>(2 * static_cast<int64_t>(table->entryCapacity),
+                                         2 * static_cast<int64_t>(needed));
+    capacity = std::max<int64_t>(capacity, kMinEntries);
+    auto* entries = static_cast<ContributorRun*>(AllocArray(capacity, sizeof(ContributorRun)));
+    if (entries == nullptr) return false;
+    std::memset(entries, 0, static_cast<size_t>(capacity) * sizeof(ContributorRun));
+    if (table->entryCapacity > 0) {
+        std::memcpy(entries, table->entries,
+                    static_cast<size_t>(table->entryCapacity) * sizeof(ContributorRun));
+    }
+    MemFree(table->entries);
+    table->entries = entries;
+    table->entryCapacity = static_cast<int32_t>(capacity);
+    return true;
+}
+
+// The pool is sized afresh for each build: entries × cap Contributors.
+bool SizePool(ContributorTable* table, int32_t entries, int32_t cap) {
+    MemFree(table->pool);
+    table->pool = nullptr;
+    table->poolSize = 0;
+    const int64_t size = static_cast<int64_t>(entries) * cap;
+    auto* pool = static_cast<Contributor*>(AllocArray(size, sizeof(Contributor)));
+    if (pool == nullptr) return false;
+    table->pool = pool;
+    table->poolSize = static_cast<int32_t>(size);
+    table->cap = cap;
+    return true;
+}
+
+// Appends the Contributors of one destination position at centre c and returns their count.
+// A run never holds more than `cap` Contributors.
+int32_t BuildRun(Contributor* run, int32_t cap, float c, float r, float scale, bool enlarging,
+                 int32_t srcStart, int32_t srcEnd, int32_t kind) {
+    const int32_t left = FloorF(static_cast<float>(static_cast<double>(c) - r));
+    const int32_t right = CeilF(static_cast<float>(static_cast<double>(c) + r));
+    int32_t count = 0, sum = 0;
+    for (int32_t l = left; l <= right && count < cap; ++l) {
+        const double offset = static_cast<double>(c) - l;
+        const float arg = static_cast<float>(enlarging ? offset : offset * scale);
+        const double w = KernelValue(kind, arg);
+        const float product = static_cast<float>(enlarging ? w * 256.0 : w * scale * 256.0);
+        const int32_t weight = RoundF(product);
+        if (weight == 0) continue;
+        run[count++] = {ClampIndex(l, srcStart, srcEnd - 1), weight};
+        sum += weight;
+    }
+    if (count == 0) {
+        // Every weight rounded away: the nearest source pixel takes the whole share (the
+        // shrinking path truncates the centre, the enlarging one rounds it).
+        const int32_t index = enlarging ? RoundF(c) : static_cast<int32_t>(c);
+        run[0] = {ClampIndex(index, srcStart, srcEnd - 1), kFullWeight};
+        return 1;
+    }
+    run[count / 2].weight -= sum - kFullWeight;
+    return count;
+}
+
+inline int32_t Red(Pixel p) {
+    return (p >> 16) & 255;
+}
+inline int32_t Green(Pixel p) {
+    return (p >> 8) & 255;
+}
+inline int32_t Blue(Pixel p) {
+    return p & 255;
+}
+inline int32_t Alpha(Pixel p) {
+    return p >> 24;
+}
+
+struct Cell {
+    int32_t red, green, blue, alpha;
+};
+
+inline Pixel At(const Surface* s, int32_t x, int32_t y) {
+    return s->pixels[static_cast<size_t>(y) * s->width + x];
+}
+inline Pixel* AtMut(Surface* s, int32_t x, int32_t y) {
+    return &s->pixels[static_cast<size_t>(y) * s->width + x];
+}
+
+inline void Finish(Pixel* target, Pixel value, uint8_t mode, uint8_t opacity) {
+    *target = mode == BlendCopy ? value : BlendPixelOver(value, *target, opacity);
+}
+
+// Vertical pass: each working cell holds source column g + k filtered down the run V. A
+// transparent sample brings the reference pixel's colour and no coverage.
+void FilterColumns(const Surface* src, const ContributorRun& V, int32_t g, int32_t h, Cell* cells) {
+    const Pixel ref = At(src, (g + h) / 2, V.contributors[V.count / 2].index);
+    for (int32_t x = g; x <= h; ++x) {
+        Cell sum{0, 0, 0, 0};
+        for (int32_t k = 0; k < V.count; ++k) {
+            const Contributor& c = V.contributors[k];
+            const Pixel s = At(src, x, c.index);
+            const Pixel colour = Alpha(s) != 0 ? s : ref;
+            sum.red += c.weight * Red(colour);
+            sum.green += c.weight * Green(colour);
+            sum.blue += c.weight * Blue(colour);
+            sum.alpha += c.weight * Alpha(s);
+        }
+        cells[x - g] = sum;
+    }
+}
+
+// Sums are in 1/65536. Kernels with negative lobes can leave 0 … 255 and are clamped; the
+// others cannot, and keep bits 16–23.
+inline int32_t Channel(int64_t sum, bool clamp) {
+    if (!clamp) return static_cast<int32_t>((sum >> 16) & 255);
+    if (sum < 0) return 0;
+    return sum > 0xFF0000 ? 255 : static_cast<int32_t>(sum >> 16);
+}
+
+// Horizontal pass over the working row for destination row y.
+void FilterRow(Surface* dst, const Rect16& D, const ContributorTable& horizontal, const Cell* cells,
+               int32_t g, int32_t y, bool clamp, uint8_t mode, uint8_t opacity) {
+    for (int32_t x = D.left; x < D.right; ++x) {
+        const ContributorRun& H = horizontal.entries[x - D.left];
+        int64_t red = 0, green = 0, blue = 0, alpha = 0;
+        for (int32_t k = 0; k < H.count; ++k) {
+            const Contributor& c = H.contributors[k];
+            const Cell& cell = cells[c.index - g];
+            red += static_cast<int64_t>(c.weight) * cell.red;
+            green += static_cast<int64_t>(c.weight) * cell.green;
+            blue += static_cast<int64_t>(c.weight) * cell.blue;
+            alpha += static_cast<int64_t>(c.weight) * cell.alpha;
+        }
+        const Pixel pixel = PackArgb(Channel(alpha, clamp), Channel(red, clamp),
+                                     Channel(green, clamp), Channel(blue, clamp));
+        if (mode != BlendCopy && Alpha(pixel) == 0) continue;
+        Finish(AtMut(dst, x, y), pixel, mode, opacity);
+    }
+}
+
+// The whole kernel drawing; the caller holds the Lock.
+void KernelLocked(Surface* dst, const Surface* src, const Rect16& D, const Rect16& S, uint8_t kind,
+                  uint8_t mode) {
+    ContributorTable& horizontal = g_state.horizontal;
+    ContributorTable& vertical = g_state.vertical;
+    if (BuildContributors(&horizontal, D.left, D.right, S.left, S.right, kind) != ResultOk ||
+        BuildContributors(&vertical, D.top, D.bottom, S.top, S.bottom, kind) != ResultOk) {
+        return;
+    }
+    int32_t g = std::numeric_limits<int32_t>::max(), h = std::numeric_limits<int32_t>::min();
+    for (int32_t e = 0; e < horizontal.count; ++e) {
+        const ContributorRun& run = horizontal.entries[e];
+        for (int32_t k = 0; k < run.count; ++k) {
+            g = std::min(g, run.contributors[k].index);
+            h = std::max(h, run.contributors[k].index);
+        }
+    }
+    auto* cells = static_cast<Cell*>(AllocArray(static_cast<int64_t>(h) - g + 1, sizeof(Cell)));
+    if (cells == nullptr) return;
+    const bool clamp = kind == FilterLanczos3 || kind == FilterMitchell;
+    for (int32_t y = D.top; y < D.bottom; ++y) {
+        FilterColumns(src, vertical.entries[y - D.top], g, h, cells);
+        FilterRow(dst, D, horizontal, cells, g, y, clamp, mode, src->opacity);
+    }
+    MemFree(cells);
+}
+
+void BilinearLocked(Surface* dst, const Surface* src, const Rect16& D, const Rect16& S,
+                    uint8_t mode) {
+    const int32_t wD = D.right - D.left, hD = D.bottom - D.top;
+    const int32_t wS = S.right - S.left, hS = S.bottom - S.top;
+    GrowArraySetSize(&g_state.columns, wD);
+    GrowArraySetSize(&g_state.rows, hD);
+    if (g_state.columns.count != wD || g_state.rows.count != hD) return;
+    // Steps rounded to nearest, halves up; the first pixel samples S's top-left exactly.
+    const int64_t stepX = ((static_cast<int64_t>(wS) << 16) + (wD >> 1)) / wD;
+    const int64_t stepY = ((static_cast<int64_t>(hS) << 16) + (hD >> 1)) / hD;
+    int32_t* column = g_state.columns.data;
+    int32_t* row = g_state.rows.data;
+    for (int32_t i = 0; i < wD; ++i) {
+        column[i] = static_cast<Fixed>((static_cast<int64_t>(S.left) << 16) + i * stepX);
+    }
+    for (int32_t j = 0; j < hD; ++j) {
+        row[j] = static_cast<Fixed>((static_cast<int64_t>(S.top) << 16) + j * stepY);
+    }
+    for (int32_t j = 0; j < hD; ++j) {
+        for (int32_t i = 0; i < wD; ++i) {
+            Pixel sample;
+            if (SurfaceSampleBilinear(src, column[i], row[j], &sample) != ResultOk) continue;
+            Finish(AtMut(dst, D.left + i, D.top + j), sample, mode, src->opacity);
+        }
+    }
+}
+
+}  // namespace
+
+void ResampleStateInit() {
+    if (g_initialised) return;
+    g_initialised = true;
+    g_state = ResampleState{};
+    if (LockCreate(&g_state.lock) != ResultOk) g_state.lock = nullptr;
+    GrowArrayInit(&g_state.columns);
+    GrowArrayInit(&g_state.rows);
+}
+
+ResampleState& Resampler() {
+    return g_state;
+}
+
+void ResampleSetAllocator(ResampleAllocFn alloc) {
+    g_alloc = alloc != nullptr ? alloc : MemAlloc;
+}
+
+double KernelTriangle(float x) {
+    const double a = std::fabs(x);
+    return a < 1.0 ? 1.0 - a : 0.0;
+}
+
+double KernelHanning(float x) {
+    if (std::fabs(x) >= 1.0f) return 0.0;
+    const float u = static_cast<float>(static_cast<double>(x) * kPi);
+    return (static_cast<double>(CosF(u)) + 1.0) * 0.5;
+}
+
+double KernelBSpline(float x) {
+    const double a = std::fabs(x);
+    if (a < 1.0) return 0.5 * a * a * a - a * a + 0.6667;
+    if (a < 2.0) {
+        const double t = 2.0 - a;
+        return t * t * t * 0.1667;
+    }
+    return 0.0;
+}
+
+double Sinc(float t) {
+    if (t == 0.0f) return 1.0;
+    const float u = static_cast<float>(static_cast<double>(t) * kPi);
+    return static_cast<double>(SinF(u)) / u;
+}
+
+double KernelLanczos3(float x) {
+    const float a = std::fabs(x);
+    if (a >= 3.0f) return 0.0;
+    const float third = static_cast<float>(static_cast<double>(a) * kThird);
+    const float window = static_cast<float>(Sinc(third));
+    return Sinc(a) * window;
+}
+
+double KernelMitchell(float x) {
+    const double a = std::fabs(x);
+    constexpr double kSixth = 1.0 / 6.0;
+    if (a < 1.0) return (7.0 * a * a * a - 12.0 * a * a + 5.3333) * kSixth;
+    if (a < 2.0) return (-2.3333 * a * a * a + 12.0 * a * a - 20.0 * a + 10.6667) * kSixth;
+    return 0.0;
+}
+
+double KernelSupport(int32_t kind) {
+    switch (kind) {
+        case FilterTriangle:
+        case FilterHanning:
+            return 1.0;
+        case FilterBSpline:
+        case FilterMitchell:
+            return 2.0;
+        case FilterLanczos3:
+            return 3.0;
+        default:
+            return 0.0;
+    }
+}
+
+double KernelValue(int32_t kind, float x) {
+    switch (kind) {
+        case FilterTriangle:
+            return KernelTriangle(x);
+        case FilterHanning:
+            return KernelHanning(x);
+        case FilterBSpline:
+            return KernelBSpline(x);
+        case FilterLanczos3:
+            return KernelLanczos3(x);
+        case FilterMitchell:
+            return KernelMitchell(x);
+        default:
+            return 0.0;
+    }
+}
+
+ResultCode BuildContributors(ContributorTable* table, int32_t dstStart, int32_t dstEnd,
+                             int32_t srcStart, int32_t srcEnd, int32_t kind) {
+    table->count = 0;
+    const int32_t dstLen = dstEnd - dstStart, srcLen = srcEnd - srcStart;
+    if (dstLen < 1 || srcLen < 1) return ErrBadSize;
+    const double support = KernelSupport(kind);
+    if (support == 0.0) return ErrBadFilter;
+    if (!ReserveEntries(table, dstLen)) return ErrNoMemory;
+
+    if (srcLen == 1) {
+        if (!SizePool(table, dstLen, 1)) return ErrNoMemory;
+        for (int32_t j = 0; j < dstLen; ++j) {
+            table->pool[j] = {srcStart, kFullWeight};
+            table->entries[j] = {&table->pool[j], 1};
+        }
+        table->count = dstLen;
+        return ResultOk;
+    }
+
+    // An axis that keeps its size takes the enlarging path.
+    const float scale = static_cast<float>(static_cast<double>(dstLen) / srcLen);
+    const float g = static_cast<float>(1.0 / static_cast<double>(scale));
+    const bool enlarging = scale >= 1.0f;
+    const float r = enlarging ? static_cast<float>(support)
+                              : static_cast<float>(static_cast<double>(g) * support);
+    const int32_t cap = 2 * FloorF(static_cast<float>(static_cast<double>(r) + 1.0)) + 1;
+    if (!SizePool(table, dstLen, cap)) return ErrNoMemory;
+
+    for (int32_t j = 0; j < dstLen; ++j) {
+        // Source pixel l is centred on l.
+        const float c = static_cast<float>((j + 0.5) * static_cast<double>(g) + srcStart - 0.5);
+        Contributor* run = table->pool + static_cast<size_t>(j) * cap;
+        table->entries[j] = {run,
+                             BuildRun(run, cap, c, r, scale, enlarging, srcStart, srcEnd, kind)};
+    }
+    table->count = dstLen;
+    return ResultOk;
+}
+
+void ContributorTableFree(ContributorTable* table) {
+    MemFree(table->entries);
+    MemFree(table->pool);
+    *table = ContributorTable{};
+}
+
+void StretchBilinear(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S,
+                     uint8_t mode) {
+    if (LockAcquire(g_state.lock) != ResultOk) return;
+    BilinearLocked(dst, src, *D, *S, mode);
+    LockRelease(g_state.lock);
+}
+
+void StretchKernel(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S, uint8_t kind,
+                   uint8_t mode) {
+    if (src->opacity == 0 && src->blendMode == BlendAlpha) return;
+    if (LockAcquire(g_state.lock) != ResultOk) return;
+    KernelLocked(dst, src, *D, *S, kind, mode);
+    LockRelease(g_state.lock);
+}
 
 }  // namespace ql

@@ -1,9 +1,85 @@
-// Filtered resampling and the resampler's process-wide scratch state.
+// Filtered resampling and the resampler's process-wide scratch state: the bilinear scaler and a
+// separable kernel resampler (triangle, Hanning, cubic B-spline, Lanczos3, Mitchell). Every
+// scaled drawing holds the resampler Lock while it uses the shared tables; the Lock is not
+// re-entrant, so nothing under it may start another scaled drawing.
 #pragma once
+
+#include <cstdint>
+
+#include "engine/foundation/geometry.h"
+#include "engine/foundation/grow_array.h"
+#include "engine/foundation/lock.h"
+#include "engine/raster/surface.h"
 
 namespace ql {
 
-// Creates the resampler's Lock and scratch tables; called once by EngineStart.
+// One source column (or row) and its share of a destination pixel, in 1/256.
+struct Contributor {
+    int32_t index;
+    int32_t weight;
+};
+
+struct ContributorRun {
+    Contributor* contributors;
+    int32_t count;
+};
+
+// One run per destination column (or row) of the last build. The run storage lives in one
+// pool, `cap` Contributors apart; the entry storage only grows from build to build.
+struct ContributorTable {
+    ContributorRun* entries;
+    int32_t entryCapacity;
+    int32_t count;  // entries of the last successful build, 0 after a failed one
+    Contributor* pool;
+    int32_t poolSize;
+    int32_t cap;
+};
+
+struct ResampleState {
+    Lock lock;
+    GrowArray columns;  // StretchNearest: source columns; StretchBilinear: source x, Fixed
+    GrowArray rows;     // StretchBilinear: source y, Fixed
+    ContributorTable horizontal;
+    ContributorTable vertical;
+};
+
+// Creates the resampler's Lock and scratch tables; called once by EngineStart. Later calls
+// change nothing. Without a Lock (none could be created) every scaled drawing draws nothing.
 void ResampleStateInit();
+ResampleState& Resampler();
+
+// Kernels by filter kind; the argument is in source pixels from the sample's centre.
+double KernelTriangle(float x);
+double KernelHanning(float x);
+double KernelBSpline(float x);
+double KernelLanczos3(float x);
+double KernelMitchell(float x);
+double Sinc(float t);
+// Distance beyond which the kernel of `kind` is 0; 0 for kinds without a kernel.
+double KernelSupport(int32_t kind);
+// The kernel of `kind` (2 to 6) at x; 0 for other kinds.
+double KernelValue(int32_t kind, float x);
+
+// Fills `table` with the Contributor runs of destination positions dstStart … dstEnd - 1 over
+// source positions srcStart … srcEnd - 1 (ends exclusive) for kernel `kind`. Every run's
+// weights sum to 256 and every index lies inside the source range. ErrBadSize for an empty
+// range, ErrBadFilter for a kind without a kernel, ErrNoMemory when the storage cannot grow;
+// the table then holds no entries.
+ResultCode BuildContributors(ContributorTable* table, int32_t dstStart, int32_t dstEnd,
+                             int32_t srcStart, int32_t srcEnd, int32_t kind);
+// Releases a table's storage (tables built outside the shared state, such as in tests).
+void ContributorTableFree(ContributorTable* table);
+
+// D and S lie inside their Surfaces and are not empty. Mode 0 stores, otherwise blends with
+// the source's opacity.
+void StretchBilinear(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S,
+                     uint8_t mode);
+void StretchKernel(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S, uint8_t kind,
+                   uint8_t mode);
+
+// Allocation seam for the contributor tables and the working row; none restores MemAlloc.
+// Blocks are always released with MemFree, so a replacement must hand out MemAlloc blocks.
+using ResampleAllocFn = void* (*)(int32_t size);
+void ResampleSetAllocator(ResampleAllocFn alloc);
 
 }  // namespace ql
