@@ -1,0 +1,308 @@
+#include "dock/config.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dock/headless_host.h"
+#include "dock/paths.h"
+#include "engine/image/png_export.h"
+#include "scratch_dir.h"
+
+namespace ql {
+namespace {
+
+// Loader fixture: a scratch executable directory, a headless host and PNG writing.
+class DockConfigTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        DockOverrideExecutableDirectory(dir_.Path());
+        DockInstallHost(&host_);
+    }
+    void TearDown() override {
+        DockSkinRelease();
+        DockInstallHost(nullptr);
+        DockOverrideExecutableDirectory("");
+    }
+
+    void WritePng(const std::string& name, int w, int h, Pixel fill = 0x80FF0000) {
+        std::filesystem::create_directories(std::filesystem::path(dir_.File(name)).parent_path());
+        Surface* s = nullptr;
+        ASSERT_EQ(SurfaceCreate(&s, w, h), ResultOk);
+        SurfaceFillRect(s, nullptr, fill);
+        ASSERT_TRUE(PngWriteSurface(dir_.File(name).c_str(), s));
+        SurfaceDestroy(s);
+    }
+    // Caps of the given widths and a middle piece of the given height under [Skin0].
+    std::string WritePanel(int leftWidth, int rightWidth, int middleHeight) {
+        WritePng("left.png", leftWidth, 8);
+        WritePng("right.png", rightWidth, 8);
+        WritePng("middle.png", 4, middleHeight);
+        return "[Skin0]\nPanelLeft=left.png\nPanelRight=right.png\nPanelMiddle=middle.png\n";
+    }
+
+    DockWindowPlacement Load(const std::string& ini) {
+        dir_.Write("quenlow.ini", ini);
+        DockWindowPlacement p{};
+        DockLoadConfig(&p.width, &p.height, &p.left, &p.top, &p.alwaysOnTop);
+        return p;
+    }
+
+    ScratchDir dir_;
+    HeadlessHost host_;
+};
+
+TEST_F(DockConfigTest, WorkedExampleWithDefaultsAndAPanel) {
+    const DockWindowPlacement p = Load(WritePanel(20, 30, 60));
+    const DockConfig& c = DockConfigInstance();
+    EXPECT_EQ(c.iconCount, 10);
+    EXPECT_EQ(c.iconMinSize, 48);
+    EXPECT_EQ(c.iconMaxSize, 96);
+    EXPECT_EQ(c.iconSpread, 5);
+    EXPECT_EQ(c.extraWidth, 130);
+    EXPECT_EQ(c.panelHeight, 60);
+    // W = 20 + 30 + 480 + 130, H = 96 + 30 + 28; centred on the bottom of 1920 x 1080.
+    EXPECT_EQ(p.width, 660);
+    EXPECT_EQ(p.height, 154);
+    EXPECT_EQ(p.left, (1920 - 660) / 2);
+    EXPECT_EQ(p.top, 1080 - 154);
+    EXPECT_EQ(c.windowWidth, 660);
+    EXPECT_EQ(c.windowHeight, 154);
+    EXPECT_EQ(c.windowHeight - c.panelHeight / 2, 2 * c.fontSize + c.iconMaxSize);
+}
+
+TEST_F(DockConfigTest, MissingFileGivesEveryDefault) {
+    DockWindowPlacement p{};
+    DockLoadConfig(&p.width, &p.height, &p.left, &p.top, &p.alwaysOnTop);
+    const DockConfig& c = DockConfigInstance();
+    EXPECT_EQ(c.exitIcon, 0);
+    EXPECT_STREQ(c.fontFace, "宋体");
+    EXPECT_EQ(c.fontSize, 14);
+    EXPECT_EQ(c.fontBold, 0);
+    EXPECT_EQ(c.balloonCount, 0);
+    EXPECT_EQ(c.canMinimize, 1);
+    EXPECT_EQ(c.canMove, 1);
+    EXPECT_EQ(p.alwaysOnTop, 0);
+    // No panel pieces: their sizes count as 0.
+    EXPECT_EQ(p.width, 480 + 130);
+    EXPECT_EQ(p.height, 96 + 28);
+    EXPECT_EQ(p.left, (1920 - 610) / 2);
+    EXPECT_EQ(p.top, 1080 - 124);
+    const DockSkin& skin = DockSkinInstance();
+    ASSERT_NE(skin.icons, nullptr);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(skin.icons[i], nullptr);
+    EXPECT_EQ(skin.panelLeft, nullptr);
+    EXPECT_EQ(skin.panelMiddle, nullptr);
+    EXPECT_EQ(skin.balloon, nullptr);
+}
+
+TEST_F(DockConfigTest, SpreadIsMadeOddAndClamped) {
+    struct Case {
+        int count, spread, expected;
+    };
+    const std::vector<Case> cases = {
+        {10, 4, 5}, {10, 1, 3},  {10, 11, 9}, {10, 2, 3}, {10, 6, 7}, {10, 7, 7}, {10, 12, 9},
+        {10, 0, 3}, {10, -4, 3}, {3, 9, 3},   {2, 5, 1},  {2, 1, 1},  {1, 5, 1},  {11, 99, 11},
+    };
+    for (const auto& c : cases) {
+        Load("[Define]\nIconCount=" + std::to_string(c.count) +
+             "\nIconSpread=" + std::to_string(c.spread) + "\n");
+        EXPECT_EQ(DockConfigInstance().iconSpread, c.expected) << c.count << " " << c.spread;
+    }
+}
+
+TEST(DockExtraWidthTest, MatchesHandWorkedSums) {
+    // s 5: tangents 17536 + 37824 + 65536 + 37824 + 17536 = 176256, x 48 = 8460288 -> 130.
+    EXPECT_EQ(DockExtraWidth(5, 48, 96), 130);
+    // s 3: angles 225, 450, 225; FixTan(225) = (413 + 21 * 5 / 10) * 64 = 27072;
+    // (2 * 27072 + 65536) * 48 = 5744640 -> rounded up 88.
+    EXPECT_EQ(DockExtraWidth(3, 48, 96), 88);
+    // s 1: only the hovered icon, which grows by exactly M - m.
+    EXPECT_EQ(DockExtraWidth(1, 48, 96), 48);
+    EXPECT_EQ(DockExtraWidth(5, 64, 64), 0);
+    // s 5 with M - m = 1: 176256 / 65536 = 2.69 -> 3.
+    EXPECT_EQ(DockExtraWidth(5, 10, 11), 3);
+}
+
+TEST_F(DockConfigTest, OddWidthIsWidenedByOne) {
+    const DockWindowPlacement p = Load(WritePanel(21, 30, 60));
+    EXPECT_EQ(p.width, 662);
+    EXPECT_EQ(p.width % 2, 0);
+}
+
+TEST_F(DockConfigTest, DefaultPositionCentresOnTheWorkAreaBottom) {
+    struct Case {
+        DockWorkArea area;
+        int left, top;
+    };
+    // W 610, H 124 without a panel; the centring division truncates toward zero.
+    const std::vector<Case> cases = {
+        {{100, 50, 1100, 850}, 100 + (1000 - 610) / 2, 850 - 124},
+        {{0, 0, 301, 600}, -154, 600 - 124},
+        {{-1920, 0, 0, 1040}, -1920 + (1920 - 610) / 2, 1040 - 124},
+    };
+    for (const auto& c : cases) {
+        host_.SetWorkArea(c.area);
+        const DockWindowPlacement p = Load("");
+        EXPECT_EQ(p.left, c.left);
+        EXPECT_EQ(p.top, c.top);
+    }
+}
+
+TEST_F(DockConfigTest, StoredPositionWinsAndIsNotPulledBack) {
+    const DockWindowPlacement p = Load("[Define]\nLocationLeft=-40\nLocationTop=7\n");
+    EXPECT_EQ(p.left, -40);
+    EXPECT_EQ(p.top, 7);
+}
+
+TEST_F(DockConfigTest, SkinSectionComesFromTheLeadingNumber) {
+    WritePng("a.png", 8, 8);
+    const std::string skins = "[Skin0]\nIcon1=a.png\n[Skin2]\nIcon2=a.png\n";
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"", 0}, {"Skin=\n", 0}, {"Skin=abc\n", 0}, {"Skin=2\n", 1}, {"Skin= 2x\n", 1},
+    };
+    for (const auto& [define, loadedIcon] : cases) {
+        Load("[Define]\nIconCount=2\n" + define + skins);
+        const DockSkin& skin = DockSkinInstance();
+        EXPECT_NE(skin.icons[loadedIcon], nullptr) << define;
+        EXPECT_EQ(skin.icons[1 - loadedIcon], nullptr) << define;
+    }
+}
+
+TEST_F(DockConfigTest, IconsThatCannotLoadStayNull) {
+    WritePng("icons/one.png", 16, 12);
+    dir_.Write("text.png", "not a png at all");
+    Load(
+        "[Define]\nIconCount=5\n[Skin0]\nIcon1=icons\\one.png\nIcon3=text.png\n"
+        "Icon4=absent.png\nIcon5=\n");
+    const DockSkin& skin = DockSkinInstance();
+    ASSERT_NE(skin.icons[0], nullptr);
+    EXPECT_EQ(skin.icons[0]->width, 16);
+    EXPECT_EQ(skin.icons[0]->height, 12);
+    // Alpha images are placed by copying; icons resample with the triangle filter.
+    EXPECT_EQ(skin.icons[0]->blendMode, BlendCopy);
+    EXPECT_EQ(skin.icons[0]->filter, FilterTriangle);
+    EXPECT_EQ(skin.icons[0]->pixels[0], 0x80FF0000u);
+    for (int i = 1; i < 5; ++i) EXPECT_EQ(skin.icons[i], nullptr) << i;
+}
+
+TEST_F(DockConfigTest, PanelAndBalloonAreCopiedUnfiltered) {
+    WritePng("balloon.png", 32, 128);
+    Load(WritePanel(20, 30, 60) + "PanelBorder=6\n[Define]\nBalloon=balloon.png\nBalloonCount=4\n");
+    const DockSkin& skin = DockSkinInstance();
+    for (const Surface* s : {skin.panelLeft, skin.panelRight, skin.panelMiddle, skin.balloon}) {
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->blendMode, BlendCopy);
+        EXPECT_EQ(s->filter, FilterNearest);
+    }
+    EXPECT_EQ(DockConfigInstance().panelBorder, 6);
+    EXPECT_EQ(DockConfigInstance().balloonCount, 4);
+}
+
+TEST_F(DockConfigTest, NameThatWouldBeCutOpensNothing) {
+    WritePng("a.png", 8, 8);
+    // Cut to the path limit, this value would name a.png.
+    const size_t room = kDockMaxPathBytes - 1 - dir_.Path().size();
+    const std::string value = "a.png" + std::string(room, 'x');
+    Load("[Define]\nIconCount=2\n[Skin0]\nIcon1=" + value.substr(0, room) + "\nIcon2=" + value +
+         "\n");
+    EXPECT_EQ(DockSkinInstance().icons[0], nullptr);  // fits, but no such file
+    EXPECT_EQ(DockSkinInstance().icons[1], nullptr);
+    Load("[Define]\nIconCount=1\n[Skin0]\nIcon1=a.png\n");
+    EXPECT_NE(DockSkinInstance().icons[0], nullptr);
+}
+
+TEST_F(DockConfigTest, TextValuesAreConvertedAndCut) {
+    Load("[Define]\nDefaultFont=\xBA\xDA\xCC\xE5\n");
+    EXPECT_STREQ(DockConfigInstance().fontFace, "黑体");
+    // 100 three-byte characters: 254 bytes of room hold 84 of them.
+    std::string longFace;
+    for (int i = 0; i < 100; ++i) longFace += "黑";
+    Load("[Define]\nDefaultFont=" + longFace + "\n");
+    EXPECT_EQ(std::strlen(DockConfigInstance().fontFace), 84u * 3);
+    Load("[Define]\nDefaultFont=\n");
+    EXPECT_STREQ(DockConfigInstance().fontFace, "");
+}
+
+TEST_F(DockConfigTest, TitlesReadOneKeyAtATime) {
+    dir_.Write("quenlow.ini", "[Title]\nTitle1=Browser\nTitle2=\xD2\xF4\xC0\xD6\nTitle3=  \n");
+    char title[kDockTextBytes];
+    DockReadTitle(1, title, sizeof title);
+    EXPECT_STREQ(title, "Browser");
+    DockReadTitle(2, title, sizeof title);
+    EXPECT_STREQ(title, "音乐");
+    DockReadTitle(3, title, sizeof title);
+    EXPECT_STREQ(title, "");
+    DockReadTitle(4, title, sizeof title);
+    EXPECT_STREQ(title, "未知名称");
+    EXPECT_EQ(DockIniPath(), dir_.Path() + "quenlow.ini");
+}
+
+TEST_F(DockConfigTest, SettingsOutOfRangeAreClamped) {
+    struct Case {
+        std::string define;
+        int count, minSize, maxSize, fontSize;
+    };
+    const std::vector<Case> cases = {
+        {"IconCount=0", 1, 48, 96, 14},
+        {"IconCount=-5", 1, 48, 96, 14},
+        {"IconCount=100000", kDockMaxIcons, 48, 96, 14},
+        {"IconMinSize=0\nIconMaxSize=-3", 10, 1, 1, 14},
+        {"IconMinSize=100\nIconMaxSize=50", 10, 100, 100, 14},
+        {"IconMinSize=99999\nIconMaxSize=99999", 10, kDockMaxIconSize, kDockMaxIconSize, 14},
+        {"FontSize=-3", 10, 48, 96, 1},
+        {"FontSize=2147483647", 10, 48, 96, kDockMaxFontSize},
+    };
+    for (const auto& c : cases) {
+        Load("[Define]\n" + c.define + "\n");
+        const DockConfig& cfg = DockConfigInstance();
+        EXPECT_EQ(cfg.iconCount, c.count) << c.define;
+        EXPECT_EQ(cfg.iconMinSize, c.minSize) << c.define;
+        EXPECT_EQ(cfg.iconMaxSize, c.maxSize) << c.define;
+        EXPECT_EQ(cfg.fontSize, c.fontSize) << c.define;
+    }
+    Load("[Define]\nBalloonCount=-2\n");
+    EXPECT_EQ(DockConfigInstance().balloonCount, 0);
+    Load("[Define]\nBalloonCount=100000\n");
+    EXPECT_EQ(DockConfigInstance().balloonCount, kDockMaxBalloonFrames);
+}
+
+TEST_F(DockConfigTest, LargestSettingsStillFitSixteenBitWindowGeometry) {
+    const std::string panel =
+        WritePanel(kDockMaxPanelPieceSize, kDockMaxPanelPieceSize, kDockMaxPanelPieceSize);
+    const DockWindowPlacement p =
+        Load(panel +
+             "PanelBorder=99999\n[Define]\nIconCount=999\nIconSpread=999\n"
+             "IconMinSize=999\nIconMaxSize=999\nFontSize=999\n"
+             "LocationLeft=2147483647\nLocationTop=-2147483648\n");
+    EXPECT_EQ(DockConfigInstance().panelBorder, kDockMaxPanelPieceSize);
+    EXPECT_LE(p.width, 32766);
+    EXPECT_EQ(p.width % 2, 0);
+    EXPECT_EQ(p.height, kDockMaxIconSize + kDockMaxPanelPieceSize / 2 + 2 * kDockMaxFontSize);
+    EXPECT_EQ(p.left, 32767 - p.width);
+    EXPECT_EQ(p.top, -32768);
+    // Largest spread with the largest growth: the row's magnified width is the widest case.
+    const DockWindowPlacement q = Load(panel +
+                                       "[Define]\nIconCount=999\nIconSpread=999\n"
+                                       "IconMinSize=1\nIconMaxSize=999\n");
+    EXPECT_EQ(DockConfigInstance().iconSpread, kDockMaxIcons - 1);
+    EXPECT_LE(q.width, 32766);
+    EXPECT_LE(q.left + q.width, 32767);
+}
+
+TEST_F(DockConfigTest, OversizedPanelPieceIsTreatedAsMissing) {
+    WritePng("wide.png", kDockMaxPanelPieceSize + 1, 2);
+    WritePng("tall.png", 2, kDockMaxPanelPieceSize + 1);
+    const DockWindowPlacement p =
+        Load("[Skin0]\nPanelLeft=wide.png\nPanelMiddle=tall.png\nPanelBorder=5\n");
+    EXPECT_EQ(DockSkinInstance().panelLeft, nullptr);
+    EXPECT_EQ(DockSkinInstance().panelMiddle, nullptr);
+    EXPECT_EQ(DockConfigInstance().panelHeight, 0);
+    EXPECT_EQ(DockConfigInstance().panelBorder, 0);
+    EXPECT_EQ(p.width, 610);
+}
+
+}  // namespace
+}  // namespace ql
