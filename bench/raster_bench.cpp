@@ -1,0 +1,218 @@
+// Raster operations beside pixman doing the same work. Each pair is registered as
+// "<name>/ours" and "<name>/ref"; where the destination must be restored every iteration, both
+// sides restore it and "<name>/reset" measures the restore alone, so the ratio script can take
+// it out of both. Benchmarks without a reference ("<name>/ours" alone) are reported as times.
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <cstring>
+#include <vector>
+
+#include "bench/fixtures.h"
+#include "engine/raster/blit.h"
+#include "engine/raster/effects.h"
+#include "engine/raster/stretch.h"
+
+namespace ql::bench {
+namespace {
+
+pixman_image_t* Wrap(uint32_t* bits, int w, int h) {
+    return pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, bits, w * 4);
+}
+
+void Restore(Surface* dst, const std::vector<uint32_t>& saved) {
+    std::memcpy(dst->pixels, saved.data(), saved.size() * 4);
+}
+
+std::vector<uint32_t> Saved(const Surface* s) {
+    return std::vector<uint32_t>(s->pixels, s->pixels + s->width * s->height);
+}
+
+// --- copy: one frame in copy mode, against a row-by-row memcpy of the same bytes ---
+
+void CopyOurs(benchmark::State& state) {
+    Surface* src = MakeUniform(kFrameWidth, kFrameHeight, 255);
+    Surface* dst = MakeUniform(kFrameWidth, kFrameHeight, 0);
+    SurfaceSetBlendMode(src, BlendCopy);
+    for (auto _ : state) {
+        SurfaceBlit(dst, src, nullptr, nullptr);
+        benchmark::DoNotOptimize(dst->pixels);
+    }
+    SurfaceDestroy(src);
+    SurfaceDestroy(dst);
+}
+
+void CopyRef(benchmark::State& state) {
+    Surface* src = MakeUniform(kFrameWidth, kFrameHeight, 255);
+    Surface* dst = MakeUniform(kFrameWidth, kFrameHeight, 0);
+    for (auto _ : state) {
+        for (int y = 0; y < kFrameHeight; ++y)
+            std::memcpy(dst->pixels + y * kFrameWidth, src->pixels + y * kFrameWidth,
+                        kFrameWidth * 4);
+        benchmark::DoNotOptimize(dst->pixels);
+        benchmark::ClobberMemory();
+    }
+    SurfaceDestroy(src);
+    SurfaceDestroy(dst);
+}
+
+// --- blend: a 96-pixel icon over opaque, partly transparent and transparent destinations ---
+
+struct BlendCase {
+    uint8_t destAlpha;
+    bool restore;  // blending changes the destination's alpha, so it is put back each time
+};
+
+void BlendOurs(benchmark::State& state, BlendCase c) {
+    Surface* icon = MakeIcon(96);
+    Surface* dst = MakeUniform(96, 96, c.destAlpha);
+    const auto saved = Saved(dst);
+    for (auto _ : state) {
+        if (c.restore) Restore(dst, saved);
+        SurfaceBlit(dst, icon, nullptr, nullptr);
+        benchmark::DoNotOptimize(dst->pixels);
+    }
+    SurfaceDestroy(icon);
+    SurfaceDestroy(dst);
+}
+
+void BlendRef(benchmark::State& state, BlendCase c) {
+    Surface* icon = MakeIcon(96);
+    Surface* dst = MakeUniform(96, 96, c.destAlpha);
+    auto iconBits = Premultiplied(icon);
+    auto dstBits = Premultiplied(dst);
+    const auto saved = dstBits;
+    pixman_image_t* s = Wrap(iconBits.data(), 96, 96);
+    pixman_image_t* d = Wrap(dstBits.data(), 96, 96);
+    for (auto _ : state) {
+        if (c.restore) std::memcpy(dstBits.data(), saved.data(), saved.size() * 4);
+        pixman_image_composite32(PIXMAN_OP_OVER, s, nullptr, d, 0, 0, 0, 0, 0, 0, 96, 96);
+        benchmark::DoNotOptimize(dstBits.data());
+    }
+    pixman_image_unref(s);
+    pixman_image_unref(d);
+    SurfaceDestroy(icon);
+    SurfaceDestroy(dst);
+}
+
+void BlendReset(benchmark::State& state, BlendCase c) {
+    Surface* dst = MakeUniform(96, 96, c.destAlpha);
+    const auto saved = Saved(dst);
+    for (auto _ : state) {
+        Restore(dst, saved);
+        benchmark::DoNotOptimize(dst->pixels);
+        benchmark::ClobberMemory();
+    }
+    SurfaceDestroy(dst);
+}
+
+// --- scaling 128-pixel icon images, stored (copy mode / PIXMAN_OP_SRC) ---
+
+void StretchOurs(benchmark::State& state, uint8_t filter, int size) {
+    Surface* icon = MakeIcon(128);
+    Surface* dst = MakeUniform(size, size, 0);
+    SurfaceSetBlendMode(icon, BlendCopy);
+    SurfaceSetFilter(icon, filter);
+    for (auto _ : state) {
+        SurfaceStretchBlit(dst, icon, nullptr, nullptr);
+        benchmark::DoNotOptimize(dst->pixels);
+    }
+    SurfaceDestroy(icon);
+    SurfaceDestroy(dst);
+}
+
+void StretchRef(benchmark::State& state, pixman_filter_t filter, pixman_kernel_t kernel,
+                int size) {
+    Surface* icon = MakeIcon(128);
+    auto iconBits = Premultiplied(icon);
+    std::vector<uint32_t> dstBits(static_cast<size_t>(size) * size);
+    pixman_image_t* s = Wrap(iconBits.data(), 128, 128);
+    pixman_image_t* d = Wrap(dstBits.data(), size, size);
+    const double scale = 128.0 / size;
+    pixman_transform_t t;
+    pixman_transform_init_scale(&t, pixman_double_to_fixed(scale), pixman_double_to_fixed(scale));
+    pixman_image_set_transform(s, &t);
+    if (filter == PIXMAN_FILTER_SEPARABLE_CONVOLUTION) {
+        int n = 0;
+        pixman_fixed_t* params = pixman_filter_create_separable_convolution(
+            &n, pixman_double_to_fixed(scale), pixman_double_to_fixed(scale),
+            PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_IMPULSE, kernel, kernel, 4, 4);
+        pixman_image_set_filter(s, filter, params, n);
+        free(params);
+    } else {
+        pixman_image_set_filter(s, filter, nullptr, 0);
+    }
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_SRC, s, nullptr, d, 0, 0, 0, 0, 0, 0, size, size);
+        benchmark::DoNotOptimize(dstBits.data());
+    }
+    pixman_image_unref(s);
+    pixman_image_unref(d);
+    SurfaceDestroy(icon);
+}
+
+// --- effects (no reference: reported as times) ---
+
+template <class Effect>
+void EffectOurs(benchmark::State& state, int w, int h, Effect effect) {
+    Surface* src = MakeStrokes(w, h);
+    Surface* dst = MakeUniform(w, h, 0);
+    const auto saved = Saved(dst);
+    for (auto _ : state) {
+        Restore(dst, saved);
+        effect(dst, src);
+        benchmark::DoNotOptimize(dst->pixels);
+    }
+    SurfaceDestroy(src);
+    SurfaceDestroy(dst);
+}
+
+}  // namespace
+
+void RegisterRasterBenchmarks() {
+    benchmark::RegisterBenchmark("copy_frame/ours", CopyOurs);
+    benchmark::RegisterBenchmark("copy_frame/ref", CopyRef);
+
+    const struct {
+        const char* name;
+        BlendCase c;
+    } blends[] = {{"blend_over_opaque", {255, false}},
+                  {"blend_over_partial", {128, true}},
+                  {"blend_over_transparent", {0, true}}};
+    for (const auto& b : blends) {
+        const std::string base = b.name;
+        benchmark::RegisterBenchmark((base + "/ours").c_str(), BlendOurs, b.c);
+        benchmark::RegisterBenchmark((base + "/ref").c_str(), BlendRef, b.c);
+        if (b.c.restore) benchmark::RegisterBenchmark((base + "/reset").c_str(), BlendReset, b.c);
+    }
+
+    benchmark::RegisterBenchmark("stretch_bilinear_128_96/ours", StretchOurs, FilterBilinear, 96);
+    benchmark::RegisterBenchmark("stretch_bilinear_128_96/ref", StretchRef, PIXMAN_FILTER_BILINEAR,
+                                 PIXMAN_KERNEL_LINEAR, 96);
+    benchmark::RegisterBenchmark("stretch_nearest_128_96/ours", StretchOurs, FilterNearest, 96);
+    benchmark::RegisterBenchmark("stretch_nearest_128_96/ref", StretchRef, PIXMAN_FILTER_NEAREST,
+                                 PIXMAN_KERNEL_IMPULSE, 96);
+    benchmark::RegisterBenchmark("shrink_triangle_128_48/ours", StretchOurs, FilterTriangle, 48);
+    benchmark::RegisterBenchmark("shrink_triangle_128_48/ref", StretchRef,
+                                 PIXMAN_FILTER_SEPARABLE_CONVOLUTION, PIXMAN_KERNEL_LINEAR, 48);
+    benchmark::RegisterBenchmark("shrink_lanczos3_128_48/ours", StretchOurs, FilterLanczos3, 48);
+    benchmark::RegisterBenchmark("shrink_lanczos3_128_48/ref", StretchRef,
+                                 PIXMAN_FILTER_SEPARABLE_CONVOLUTION, PIXMAN_KERNEL_LANCZOS3, 48);
+
+    benchmark::RegisterBenchmark("glow_r3_162x28/ours", [](benchmark::State& s) {
+        EffectOurs(s, 162, 28, [](Surface* d, Surface* src) {
+            SurfaceGlowBlit(d, src, nullptr, nullptr, 3, 0xFF000000);
+        });
+    });
+    benchmark::RegisterBenchmark("dilate_r1_162x28/ours", [](benchmark::State& s) {
+        EffectOurs(s, 162, 28,
+                   [](Surface* d, Surface* src) { SurfaceDilateBlit(d, src, nullptr, nullptr, 1); });
+    });
+    benchmark::RegisterBenchmark("sharpen_48x48/ours", [](benchmark::State& s) {
+        EffectOurs(s, 48, 48, [](Surface* d, Surface* src) {
+            SurfaceSharpenBlit(d, src, nullptr, nullptr, 150);
+        });
+    });
+}
+
+}  // namespace ql::bench
