@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -44,7 +46,7 @@ class DockConfigTest : public ::testing::Test {
     }
 
     DockWindowPlacement Load(const std::string& ini) {
-        dir_.Write("quenlow.ini", ini);
+        std::ofstream(DockIniPath(), std::ios::binary) << ini;
         DockWindowPlacement p{};
         DockLoadConfig(&p.width, &p.height, &p.left, &p.top, &p.alwaysOnTop);
         return p;
@@ -202,16 +204,17 @@ TEST_F(DockConfigTest, PanelAndBalloonAreCopiedUnfiltered) {
 }
 
 TEST_F(DockConfigTest, NameThatWouldBeCutOpensNothing) {
-    WritePng("a.png", 8, 8);
-    // Cut to the path limit, this value would name a.png.
-    const size_t room = kDockMaxPathBytes - 1 - dir_.Path().size();
-    const std::string value = "a.png" + std::string(room, 'x');
-    Load("[Define]\nIconCount=2\n[Skin0]\nIcon1=" + value.substr(0, room) + "\nIcon2=" + value +
-         "\n");
-    EXPECT_EQ(DockSkinInstance().icons[0], nullptr);  // fits, but no such file
-    EXPECT_EQ(DockSkinInstance().icons[1], nullptr);
-    Load("[Define]\nIconCount=1\n[Skin0]\nIcon1=a.png\n");
+    // An executable directory of 249 bytes leaves room for names of 5 bytes: "a.png" fits,
+    // while "a.pngX" would, cut to that room, name a.png too.
+    const std::string base = dir_.Path();
+    const std::string longDir = base + std::string(kDockMaxPathBytes - 6 - base.size() - 1, 'd');
+    std::filesystem::create_directory(longDir);
+    DockOverrideExecutableDirectory(longDir);
+    ASSERT_EQ(DockExecutableDirectory().size(), kDockMaxPathBytes - 6);
+    WritePng(longDir.substr(base.size()) + "/a.png", 8, 8);
+    Load("[Define]\nIconCount=2\n[Skin0]\nIcon1=a.png\nIcon2=a.pngX\n");
     EXPECT_NE(DockSkinInstance().icons[0], nullptr);
+    EXPECT_EQ(DockSkinInstance().icons[1], nullptr);
 }
 
 TEST_F(DockConfigTest, TextValuesAreConvertedAndCut) {
