@@ -9,8 +9,12 @@ EngineClockFn g_clock = nullptr;
 
 }  // namespace
 
-uint32_t EngineTickCount() { return g_clock != nullptr ? g_clock() : PlatformTickCount(); }
+uint32_t EngineTickCount() {
+    return g_clock != nullptr ? g_clock() : PlatformTickCount();
+}
 
-void EngineSetClock(EngineClockFn clock) { g_clock = clock; }
+void EngineSetClock(EngineClockFn clock) {
+    g_clock = clock;
+}
 
 }  // namespace ql

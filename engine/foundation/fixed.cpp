@@ -7,6 +7,8 @@
 
 namespace ql {
 
+// Ten entries a line, so that entry k is easy to find.
+// clang-format off
 const uint16_t kSineTable[92] = {
     0, 1144, 2287, 3430, 4572, 5712, 6850, 7987, 9121, 10252,
     11380, 12505, 13626, 14742, 15855, 16962, 18064, 19161, 20252, 21336,
@@ -32,6 +34,7 @@ const uint16_t kTangentTable[91] = {
     5807, 6465, 7286, 8339, 9742, 11704, 14643, 19539, 29323, 58664,
     65535
 };
+// clang-format on
 
 namespace {
 
@@ -46,7 +49,9 @@ int32_t TruncateToInt(double v) {
     return static_cast<int32_t>(v);
 }
 
-int32_t ReduceAngle(int64_t a) { return static_cast<int32_t>(((a % kFullTurn) + kFullTurn) % kFullTurn); }
+int32_t ReduceAngle(int64_t a) {
+    return static_cast<int32_t>(((a % kFullTurn) + kFullTurn) % kFullTurn);
+}
 
 // Entry q of a table plus r tenths of the way to entry q + 1.
 int32_t Interpolate(const uint16_t* table, int32_t a) {
@@ -101,9 +106,13 @@ Fixed FixMul(Fixed a, Fixed b) {
     return static_cast<Fixed>(p);
 }
 
-Fixed IntToFix(int32_t n) { return static_cast<Fixed>(static_cast<uint32_t>(n) << 16); }
+Fixed IntToFix(int32_t n) {
+    return static_cast<Fixed>(static_cast<uint32_t>(n) << 16);
+}
 
-int32_t FixRound(Fixed v) { return static_cast<int32_t>((static_cast<int64_t>(v) + 0x7FFF) >> 16); }
+int32_t FixRound(Fixed v) {
+    return static_cast<int32_t>((static_cast<int64_t>(v) + 0x7FFF) >> 16);
+}
 
 int32_t RoundF(float x) {
     if (x > 0) return TruncateToInt(static_cast<double>(x) + 0.5);
@@ -158,8 +167,12 @@ Fixed FixTan(int32_t tenths) {
     return negative ? -v : v;
 }
 
-float SinF(float radians) { return FromFixedTrig(FixSin(RadiansToTenths(radians))); }
+float SinF(float radians) {
+    return FromFixedTrig(FixSin(RadiansToTenths(radians)));
+}
 
-float CosF(float radians) { return FromFixedTrig(FixCos(RadiansToTenths(radians))); }
+float CosF(float radians) {
+    return FromFixedTrig(FixCos(RadiansToTenths(radians)));
+}
 
 }  // namespace ql

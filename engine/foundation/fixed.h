@@ -15,7 +15,8 @@ extern const uint16_t kSineTable[92];
 // tan(k°) × 1024 truncated, entry 45 exactly 1024, entry 90 65535.
 extern const uint16_t kTangentTable[91];
 
-// Product truncated toward zero; saturates to ±0x7FFFFFFF when it does not fit a Fixed.
+// Product truncated toward zero; a product a Fixed cannot hold saturates to the nearest end of
+// the range (0x7FFFFFFF or -0x80000000).
 Fixed FixMul(Fixed a, Fixed b);
 Fixed IntToFix(int32_t n);
 // Nearest integer, halves rounded down.

@@ -5,7 +5,19 @@
 namespace ql {
 namespace {
 
-int16_t Wrap16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
+int16_t Wrap16(int32_t v) {
+    return static_cast<int16_t>(static_cast<uint16_t>(v));
+}
+
+// Sum modulo 2^16; the operands may be any 32-bit values, so the addition must not overflow.
+int16_t WrapAdd16(int32_t a, int32_t b) {
+    return static_cast<int16_t>(
+        static_cast<uint16_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)));
+}
+
+bool InsideBounds(const Rect16* r, int16_t w, int16_t h) {
+    return r->left >= 0 && r->top >= 0 && r->right <= w && r->bottom <= h;
+}
 
 // Clips `a` to (0, 0, w, h), moving the matching edges of `b` by the same amounts.
 void ClipMoving(Rect16* a, Rect16* b, int16_t w, int16_t h) {
@@ -50,24 +62,31 @@ void FixRectSet(FixRect* out, Fixed left, Fixed top, Fixed right, Fixed bottom) 
     *out = FixRect{left, top, right, bottom};
 }
 
-void RectCopy(Rect16* out, const Rect16* source) { *out = *source; }
-
-int16_t RectWidth(const Rect16* r) { return Wrap16(r->right - r->left); }
-
-int16_t RectHeight(const Rect16* r) { return Wrap16(r->bottom - r->top); }
-
-void RectOffset(Rect16* r, int32_t dx, int32_t dy) {
-    r->left = Wrap16(r->left + dx);
-    r->right = Wrap16(r->right + dx);
-    r->top = Wrap16(r->top + dy);
-    r->bottom = Wrap16(r->bottom + dy);
+void RectCopy(Rect16* out, const Rect16* source) {
+    *out = *source;
 }
 
-bool RectIsEmpty(const Rect16* r) { return r->right <= r->left || r->bottom <= r->top; }
+int16_t RectWidth(const Rect16* r) {
+    return Wrap16(r->right - r->left);
+}
+
+int16_t RectHeight(const Rect16* r) {
+    return Wrap16(r->bottom - r->top);
+}
+
+void RectOffset(Rect16* r, int32_t dx, int32_t dy) {
+    r->left = WrapAdd16(r->left, dx);
+    r->right = WrapAdd16(r->right, dx);
+    r->top = WrapAdd16(r->top, dy);
+    r->bottom = WrapAdd16(r->bottom, dy);
+}
+
+bool RectIsEmpty(const Rect16* r) {
+    return r->right <= r->left || r->bottom <= r->top;
+}
 
 bool RectEqual(const Rect16* a, const Rect16* b) {
-    return a->left == b->left && a->top == b->top && a->right == b->right &&
-           a->bottom == b->bottom;
+    return a->left == b->left && a->top == b->top && a->right == b->right && a->bottom == b->bottom;
 }
 
 bool RectIntersect(const Rect16* a, const Rect16* b, Rect16* out) {
@@ -92,8 +111,8 @@ bool RectSubtractAligned(const Rect16* a, const Rect16* b, Rect16* out) {
     }
     if (a->top != b->top || a->bottom != b->bottom) return false;
     if (a->left == b->left) {
-        *out = Rect16{std::min(a->right, b->right), a->top, std::max(a->right, b->right),
-                      a->bottom};
+        *out =
+            Rect16{std::min(a->right, b->right), a->top, std::max(a->right, b->right), a->bottom};
         return true;
     }
     if (a->right == b->right) {
@@ -120,6 +139,12 @@ ResultCode ClipBlitRects(int32_t dstW, int32_t dstH, int32_t srcW, int32_t srcH,
     ClipMoving(outDst, outSrc, dw, dh);
     ClipMoving(outSrc, outDst, sw, sh);
     if (RectIsEmpty(outDst) || RectIsEmpty(outSrc)) return ErrClipEmpty;
+    // Rectangles wider or taller than 32767 wrap in the 16-bit arithmetic above and can come
+    // out of it non-empty yet outside their Surfaces; drawing them would write out of bounds.
+    if (!InsideBounds(outDst, dw, dh) || !InsideBounds(outSrc, sw, sh) ||
+        RectWidth(outDst) != RectWidth(outSrc) || RectHeight(outDst) != RectHeight(outSrc)) {
+        return ErrClipEmpty;
+    }
     return ResultOk;
 }
 

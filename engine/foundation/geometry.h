@@ -38,7 +38,8 @@ bool RectIntersect(const Rect16* a, const Rect16* b, Rect16* out);
 bool RectSubtractAligned(const Rect16* a, const Rect16* b, Rect16* out);
 
 // Turns optional destination and source rectangles into two equal-sized rectangles inside
-// their Surfaces. ResultOk, or ErrClipEmpty when nothing is left to draw.
+// their Surfaces. ResultOk, or ErrClipEmpty when nothing is left to draw or when 16-bit
+// wrapping of very large rectangles would leave them outside their Surfaces.
 ResultCode ClipBlitRects(int32_t dstW, int32_t dstH, int32_t srcW, int32_t srcH,
                          const Rect16* dstRect, const Rect16* srcRect, Rect16* outDst,
                          Rect16* outSrc);

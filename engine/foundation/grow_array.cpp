@@ -45,8 +45,7 @@ void GrowArraySetSize(GrowArray* array, int32_t newCount) {
         array->data = data;
         array->capacity = capacity;
     } else if (newCount < array->count) {
-        std::memset(array->data + newCount, 0,
-                    static_cast<size_t>(array->capacity - newCount) * 4);
+        std::memset(array->data + newCount, 0, static_cast<size_t>(array->capacity - newCount) * 4);
     }
     array->count = newCount;
 }

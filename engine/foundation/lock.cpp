@@ -57,6 +57,8 @@ ResultCode LockRelease(Lock lock) {
     return PlatformSemaphoreRelease(lock->semaphore) ? ResultOk : ErrLockRelease;
 }
 
-void SeedRandom() { std::srand(EngineTickCount()); }
+void SeedRandom() {
+    std::srand(EngineTickCount());
+}
 
 }  // namespace ql

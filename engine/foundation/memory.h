@@ -1,5 +1,6 @@
-// Tracked allocation: every engine block carries its size in front and a guard word behind,
-// and a process-wide count of live bytes lets tests and diagnostics see leaks.
+// Tracked allocation: every engine block carries its size in the 4 bytes in front of it and a
+// guard word directly behind its last byte (unaligned), and a process-wide count of live bytes
+// lets tests and diagnostics see leaks. Blocks are aligned like the heap's own blocks.
 #pragma once
 
 #include <cstdint>

@@ -26,8 +26,8 @@ PlatformSemaphore* PlatformSemaphoreCreate() {
     pthread_condattr_t attr;
     pthread_condattr_init(&attr);
     pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
-    const bool ok = pthread_mutex_init(&sem->mutex, nullptr) == 0 &&
-                    pthread_cond_init(&sem->cond, &attr) == 0;
+    const bool ok =
+        pthread_mutex_init(&sem->mutex, nullptr) == 0 && pthread_cond_init(&sem->cond, &attr) == 0;
     pthread_condattr_destroy(&attr);
     if (!ok) {
         delete sem;
@@ -78,8 +78,8 @@ bool PlatformSemaphoreRelease(PlatformSemaphore* sem) {
 uint32_t PlatformTickCount() {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
-    const uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000u +
-                        static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+    const uint64_t ms =
+        static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
     return static_cast<uint32_t>(ms);
 }
 
@@ -92,7 +92,9 @@ std::string PlatformExecutableDirectory() {
     return slash == std::string::npos ? std::string() : full.substr(0, slash + 1);
 }
 
-char PlatformPathSeparator() { return '/'; }
+char PlatformPathSeparator() {
+    return '/';
+}
 
 void* PlatformLoadLibrary(const char* path) {
     return path != nullptr ? dlopen(path, RTLD_NOW | RTLD_LOCAL) : nullptr;

@@ -13,7 +13,8 @@ struct PlatformSemaphore {
 PlatformSemaphore* PlatformSemaphoreCreate() {
     HANDLE h = CreateSemaphoreA(nullptr, 1, 1, nullptr);
     if (h == nullptr) return nullptr;
-    auto* sem = static_cast<PlatformSemaphore*>(HeapAlloc(GetProcessHeap(), 0, sizeof(PlatformSemaphore)));
+    auto* sem =
+        static_cast<PlatformSemaphore*>(HeapAlloc(GetProcessHeap(), 0, sizeof(PlatformSemaphore)));
     if (sem == nullptr) {
         CloseHandle(h);
         return nullptr;
@@ -38,7 +39,9 @@ bool PlatformSemaphoreRelease(PlatformSemaphore* sem) {
     return sem != nullptr && ReleaseSemaphore(sem->handle, 1, nullptr) != 0;
 }
 
-uint32_t PlatformTickCount() { return GetTickCount(); }
+uint32_t PlatformTickCount() {
+    return GetTickCount();
+}
 
 std::string PlatformExecutableDirectory() {
     char path[MAX_PATH];
@@ -49,7 +52,9 @@ std::string PlatformExecutableDirectory() {
     return slash == std::string::npos ? std::string() : full.substr(0, slash + 1);
 }
 
-char PlatformPathSeparator() { return '\\'; }
+char PlatformPathSeparator() {
+    return '\\';
+}
 
 void* PlatformLoadLibrary(const char* path) {
     return path != nullptr ? reinterpret_cast<void*>(LoadLibraryA(path)) : nullptr;

@@ -35,8 +35,8 @@ void PooledListInit(PooledList* list, uint32_t nodeSize) {
     list->first = nullptr;
     list->last = nullptr;
     list->count = 0;
-    const uint32_t stride = (nodeSize + 3u) & ~3u;
-    const uint64_t blockBytes = static_cast<uint64_t>(stride) * kPooledListCacheSlots;
+    const uint64_t stride = (static_cast<uint64_t>(nodeSize) + 3u) & ~uint64_t{3};
+    const uint64_t blockBytes = stride * kPooledListCacheSlots;
     auto* block = blockBytes <= 0x7FFFFFFF
                       ? static_cast<unsigned char*>(MemAlloc(static_cast<int32_t>(blockBytes)))
                       : nullptr;
@@ -48,6 +48,8 @@ void PooledListInit(PooledList* list, uint32_t nodeSize) {
 }
 
 ListNode* PooledListAppendNew(PooledList* list) {
+    // A node too small for its own links would be linked by writing past its end.
+    if (list->nodeSize < sizeof(ListNode)) return nullptr;
     ListNode* node = list->count < kPooledListCacheSlots ? TakeCacheSlot(list) : nullptr;
     if (node == nullptr) {
         if (list->nodeSize > 0x7FFFFFFF) return nullptr;
@@ -82,14 +84,24 @@ void PooledListRemove(PooledList* list, ListNode* node) {
     if (!ReturnCacheSlot(list, node)) MemFree(node);
 }
 
-ListNode* PooledListFirst(const PooledList* list) { return list->first; }
+ListNode* PooledListFirst(const PooledList* list) {
+    return list->first;
+}
 
-ListNode* PooledListLast(const PooledList* list) { return list->last; }
+ListNode* PooledListLast(const PooledList* list) {
+    return list->last;
+}
 
-ListNode* PooledListNext(const ListNode* node) { return node != nullptr ? node->next : nullptr; }
+ListNode* PooledListNext(const ListNode* node) {
+    return node != nullptr ? node->next : nullptr;
+}
 
-ListNode* PooledListPrev(const ListNode* node) { return node != nullptr ? node->prev : nullptr; }
+ListNode* PooledListPrev(const ListNode* node) {
+    return node != nullptr ? node->prev : nullptr;
+}
 
-int32_t PooledListCount(const PooledList* list) { return list->count; }
+int32_t PooledListCount(const PooledList* list) {
+    return list->count;
+}
 
 }  // namespace ql

@@ -24,7 +24,8 @@ struct PooledList {
 };
 
 void PooledListInit(PooledList* list, uint32_t nodeSize);
-// A zero-filled node linked at the tail, or none when no memory can be had.
+// A zero-filled node linked at the tail, or none when no memory can be had or the node size is
+// smaller than the links.
 ListNode* PooledListAppendNew(PooledList* list);
 void PooledListRemove(PooledList* list, ListNode* node);
 ListNode* PooledListFirst(const PooledList* list);
