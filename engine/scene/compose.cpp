@@ -1,7 +1,164 @@
 #include "engine/scene/compose.h"
 
-namespace ql {
+#include <algorithm>
+#include <cstring>
 
-void SceneFlushDirty() {}
+#include "engine/foundation/lock.h"
+#include "engine/raster/blit.h"
+#include "engine/scene/dirty_list.h"
+#include "engine/scene/layer.h"
+#include "engine/scene/scene_state.h"
+
+namespace ql {
+namespace {
+
+inline constexpr int kFlushBatchMax = 64;
+
+Rect16 FrameBounds() {
+    const SceneState& s = Scene();
+    Rect16 r;
+    RectSet(&r, 0, 0, s.width, s.height);
+    return r;
+}
+
+Layer* AsLayer(ListNode* node) {
+    return static_cast<Layer*>(node);
+}
+
+bool Shown(const Layer* layer) {
+    return layer->visible == 1 && layer->kind != LayerKindNone;
+}
+
+// A shown opaque copy-mode layer that covers all of R replaces every pixel of it, so nothing
+// below it needs clearing or drawing.
+bool Occludes(const Layer* layer, const Rect16* r) {
+    if (layer->visible != 1 || layer->kind != LayerKindBitmap || layer->surface == nullptr) {
+        return false;
+    }
+    const Surface* s = layer->surface;
+    if (s->opacity == 0 || s->blendMode != BlendCopy) return false;
+    Rect16 a;
+    return RectIntersect(r, &layer->rect, &a) && RectIntersect(&a, &layer->clip, &a) &&
+           RectEqual(&a, r);
+}
+
+Layer* FindOccluder(const Rect16* r) {
+    for (ListNode* n = PooledListLast(&Scene().layers); n != nullptr; n = PooledListPrev(n)) {
+        if (Occludes(AsLayer(n), r)) return AsLayer(n);
+    }
+    return nullptr;
+}
+
+void DrawLayerPart(const Layer* layer, const Rect16* r) {
+    Rect16 a;
+    if (!RectIntersect(r, &layer->rect, &a) || !RectIntersect(&a, &layer->clip, &a)) return;
+    Rect16 src = a;
+    RectOffset(&src, -layer->rect.left, -layer->rect.top);
+    DrawBitmapLayer(layer->surface, &a, &src);
+}
+
+void CopyRow(Pixel* dst, const Pixel* src, int32_t w) {
+    std::memcpy(dst, src, static_cast<size_t>(w) * sizeof(Pixel));
+}
+
+void BlendRow(Pixel* dst, const Pixel* src, int32_t w, uint8_t opacity) {
+    for (int32_t x = 0; x < w; ++x) dst[x] = BlendPixelOver(src[x], dst[x], opacity);
+}
+
+}  // namespace
+
+void FrameClear(const Rect16* rect) {
+    SceneState& s = Scene();
+    const Rect16 frame = FrameBounds();
+    Rect16 r;
+    if (!RectIntersect(rect != nullptr ? rect : &frame, &frame, &r)) return;
+    if (RectEqual(&r, &frame)) {
+        FillPixels(s.frameBuffer, s.background, 4, s.width * s.height);
+        return;
+    }
+    const int32_t w = r.right - r.left;
+    for (int32_t y = r.top; y < r.bottom; ++y) {
+        FillPixels(s.frameBuffer + static_cast<size_t>(y) * s.width + r.left, s.background, 4, w);
+    }
+}
+
+void DrawBitmapLayer(const Surface* surface, const Rect16* dst, const Rect16* src) {
+    if (surface == nullptr || dst == nullptr || src == nullptr || surface->opacity == 0) return;
+    if (surface->blendMode != BlendCopy && surface->blendMode != BlendAlpha) return;
+    const Rect16 bounds{0, 0, surface->width, surface->height};
+    Rect16 s;
+    if (!RectIntersect(src, &bounds, &s)) return;
+    // The destination follows any edge of the source that the Surface cut, and is itself kept
+    // inside the frame; from the compositor only the source's right and bottom can be cut.
+    const int32_t shiftX = s.left - src->left, shiftY = s.top - src->top;
+    int32_t dx = dst->left + shiftX, dy = dst->top + shiftY;
+    int32_t sx = s.left, sy = s.top;
+    int32_t w = std::min<int32_t>(s.right - s.left, dst->right - dx);
+    int32_t h = std::min<int32_t>(s.bottom - s.top, dst->bottom - dy);
+    const SceneState& scene = Scene();
+    if (dx < 0) sx -= dx, w += dx, dx = 0;
+    if (dy < 0) sy -= dy, h += dy, dy = 0;
+    w = std::min(w, scene.width - dx);
+    h = std::min(h, scene.height - dy);
+    if (w <= 0 || h <= 0) return;
+
+    for (int32_t i = 0; i < h; ++i) {
+        const Pixel* from = surface->pixels + static_cast<size_t>(sy + i) * surface->width + sx;
+        Pixel* to = scene.frameBuffer + static_cast<size_t>(dy + i) * scene.width + dx;
+        if (surface->blendMode == BlendCopy) {
+            CopyRow(to, from, w);
+        } else {
+            BlendRow(to, from, w, surface->opacity);
+        }
+    }
+}
+
+void SceneRedrawRect(const Rect16* rect) {
+    if (rect == nullptr) return;
+    SceneState& s = Scene();
+    const Rect16 frame = FrameBounds();
+    Rect16 r;
+    if (!RectIntersect(rect, &frame, &r)) return;
+    LockAcquire(s.sceneLock);
+    ListNode* n = FindOccluder(&r);
+    if (n == nullptr) {
+        FrameClear(&r);
+        n = PooledListFirst(&s.layers);
+    }
+    for (; n != nullptr; n = PooledListNext(n)) {
+        if (Shown(AsLayer(n))) DrawLayerPart(AsLayer(n), &r);
+    }
+    if (s.present != nullptr) s.present(&r);
+    LockRelease(s.sceneLock);
+}
+
+void SceneRedrawAll() {
+    SceneState& s = Scene();
+    LockAcquire(s.dirtyLock);
+    DirtyClear();
+    LockRelease(s.dirtyLock);
+    const Rect16 frame = FrameBounds();
+    SceneRedrawRect(&frame);
+}
+
+void SceneFlushDirty() {
+    SceneState& s = Scene();
+    LockAcquire(s.dirtyLock);
+    if (PooledListFirst(&s.dirty) == nullptr) {
+        LockRelease(s.dirtyLock);
+        return;
+    }
+    DirtyMerge();
+    // Oldest first; a list longer than one batch keeps its newer entries for a later flush.
+    Rect16 batch[kFlushBatchMax];
+    int count = 0;
+    while (count < kFlushBatchMax && PooledListFirst(&s.dirty) != nullptr) {
+        ListNode* oldest = PooledListFirst(&s.dirty);
+        batch[count++] = static_cast<DirtyEntry*>(oldest)->rect;
+        PooledListRemove(&s.dirty, oldest);
+    }
+    LockRelease(s.dirtyLock);
+    for (int i = 0; i < count; ++i) SceneRedrawRect(&batch[i]);
+}
 
 }  // namespace ql

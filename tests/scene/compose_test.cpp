@@ -1,1 +1,344 @@
+#include "engine/scene/compose.h"
+
 #include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/foundation/clock.h"
+#include "engine/foundation/lock.h"
+#include "engine/raster/blit.h"
+#include "engine/runtime/engine.h"
+#include "engine/runtime/timers.h"
+#include "engine/scene/dirty_list.h"
+#include "engine/scene/layer.h"
+#include "engine/scene/scene_state.h"
+
+namespace ql {
+namespace {
+
+constexpr int kFrameW = 160, kFrameH = 100;
+constexpr Pixel kStale = 0x12345678;  // what the FrameBuffer held before a recomposition
+constexpr Pixel kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF;
+
+Rect16 R(int l, int t, int r, int b) {
+    Rect16 out;
+    RectSet(&out, l, t, r, b);
+    return out;
+}
+
+std::vector<Rect16> g_presented;
+void RecordPresent(const Rect16* r) {
+    g_presented.push_back(*r);
+}
+
+uint32_t g_now = 5000;
+uint32_t TestClock() {
+    return g_now;
+}
+
+bool Same(const std::vector<Rect16>& got, const std::vector<Rect16>& want) {
+    if (got.size() != want.size()) return false;
+    for (size_t i = 0; i < got.size(); ++i) {
+        if (!RectEqual(&got[i], &want[i])) return false;
+    }
+    return true;
+}
+
+Pixel FrameAt(int x, int y) {
+    return EngineFrameBuffer()[y * kFrameW + x];
+}
+
+int DirtyCount() {
+    return PooledListCount(&Scene().dirty);
+}
+
+class ComposeTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        EngineSetClock(TestClock);  // before the start, so the timers count from this clock
+        ASSERT_EQ(EngineStart(kFrameW, kFrameH, nullptr), ResultOk);
+        ASSERT_EQ(Scene().width, kFrameW);
+        EngineSetPresent(RecordPresent);
+    }
+    void SetUp() override {
+        ClearDirty();
+        std::fill_n(EngineFrameBuffer(), kFrameW * kFrameH, kStale);
+        g_presented.clear();
+    }
+    void TearDown() override {
+        std::vector<Layer*> layers;
+        for (ListNode* n = PooledListFirst(&Scene().layers); n; n = PooledListNext(n)) {
+            layers.push_back(static_cast<Layer*>(n));
+        }
+        for (Layer* l : layers) LayerDestroy(l);
+        ClearDirty();
+        EngineSetEventHandler(nullptr);
+    }
+    static void ClearDirty() {
+        LockAcquire(Scene().dirtyLock);
+        DirtyClear();
+        LockRelease(Scene().dirtyLock);
+    }
+    // A layer filled with one colour in the given blend mode and opacity.
+    static Layer* Make(Rect16 rect, Pixel fill, uint8_t mode, uint8_t opacity = 255) {
+        Layer* l = nullptr;
+        EXPECT_EQ(LayerCreate(&l, 0, "t", &rect), ResultOk);
+        SurfaceFillRect(l->surface, nullptr, fill);
+        l->surface->blendMode = mode;
+        l->surface->opacity = opacity;
+        return l;
+    }
+    static void Redraw(Rect16 r) { SceneRedrawRect(&r); }
+};
+
+TEST_F(ComposeTest, EmptySceneClearsWholeFrameAndPresentsOnce) {
+    const Rect16 r = R(1, 1, 5, 5);
+    DirtyAdd(&r, nullptr);
+    SceneRedrawAll();
+    EXPECT_TRUE(Same(g_presented, {R(0, 0, kFrameW, kFrameH)}));
+    for (int i = 0; i < kFrameW * kFrameH; ++i) ASSERT_EQ(EngineFrameBuffer()[i], kClearPixel);
+    EXPECT_EQ(DirtyCount(), 0);
+}
+
+TEST_F(ComposeTest, RectangleIsClippedToTheFrame) {
+    Redraw(R(-10, -10, 5, 5));
+    EXPECT_TRUE(Same(g_presented, {R(0, 0, 5, 5)}));
+    EXPECT_EQ(FrameAt(4, 4), kClearPixel);
+    EXPECT_EQ(FrameAt(0, 0), kClearPixel);
+    EXPECT_EQ(FrameAt(5, 4), kStale);
+    EXPECT_EQ(FrameAt(4, 5), kStale);
+
+    g_presented.clear();
+    Redraw(R(kFrameW, 0, kFrameW + 20, 20));
+    Redraw(R(-30, -30, 0, 0));
+    SceneRedrawRect(nullptr);
+    EXPECT_TRUE(g_presented.empty());
+}
+
+TEST_F(ComposeTest, OpaqueCopyLayerOccludesEverythingBelow) {
+    Make(R(0, 0, 40, 40), kRed, BlendAlpha);
+    // Copy layer with a transparent pixel; its rect is grown past its 20x20 Surface so the
+    // part of R beyond the Surface shows whether anything below was drawn or cleared.
+    Layer* copy = Make(R(0, 0, 20, 20), kGreen, BlendCopy);
+    copy->surface->pixels[0] = 0x00000000;
+    const Rect16 grown = R(0, 0, 30, 30);
+    LayerSetRect(copy, &grown);
+    Make(R(2, 2, 4, 4), kBlue, BlendAlpha);
+    Redraw(R(0, 0, 25, 25));
+
+    EXPECT_EQ(FrameAt(0, 0), 0x00000000u);  // copied, alpha included
+    EXPECT_EQ(FrameAt(10, 10), kGreen);
+    EXPECT_EQ(FrameAt(3, 3), kBlue);     // blended on top
+    EXPECT_EQ(FrameAt(22, 22), kStale);  // neither cleared nor drawn from below
+    EXPECT_EQ(FrameAt(25, 25), kStale);  // outside R
+    EXPECT_TRUE(Same(g_presented, {R(0, 0, 25, 25)}));
+}
+
+TEST_F(ComposeTest, CopyLayerOpacityOnlyDecidesWhetherItDraws) {
+    struct Case {
+        uint8_t opacity;
+        Pixel atCopy, beyondSurface;
+    };
+    // Opacity 0: neither drawn nor an occluder, so R is cleared and the red layer shows.
+    // Any other opacity copies the Surface's pixels unchanged.
+    const Case cases[] = {{0, kRed, kRed}, {1, 0x80102030, kStale}, {255, 0x80102030, kStale}};
+    for (const Case& c : cases) {
+        std::fill_n(EngineFrameBuffer(), kFrameW * kFrameH, kStale);
+        Layer* below = Make(R(0, 0, 40, 40), kRed, BlendAlpha);
+        Layer* copy = Make(R(0, 0, 10, 10), 0x80102030, BlendCopy, c.opacity);
+        const Rect16 grown = R(0, 0, 20, 20);
+        LayerSetRect(copy, &grown);
+        Redraw(R(0, 0, 15, 15));
+        EXPECT_EQ(FrameAt(5, 5), c.atCopy) << int(c.opacity);
+        EXPECT_EQ(FrameAt(12, 12), c.beyondSurface) << int(c.opacity);
+        LayerDestroy(copy);
+        LayerDestroy(below);
+    }
+}
+
+TEST_F(ComposeTest, CopyLayerNotCoveringRIsNoOccluder) {
+    Make(R(0, 0, 40, 40), kRed, BlendAlpha);
+    Make(R(0, 0, 10, 10), kGreen, BlendCopy);
+    Redraw(R(5, 5, 15, 15));
+    EXPECT_EQ(FrameAt(6, 6), kGreen);
+    EXPECT_EQ(FrameAt(12, 12), kRed);
+}
+
+TEST_F(ComposeTest, HiddenLayersAreIgnored) {
+    Make(R(0, 0, 40, 40), kRed, BlendAlpha);
+    Layer* copy = Make(R(0, 0, 40, 40), kGreen, BlendCopy);
+    Layer* top = Make(R(0, 0, 40, 40), kBlue, BlendAlpha);
+    LayerSetVisible(copy, 0);
+    LayerSetVisible(top, 0);
+    Redraw(R(0, 0, 10, 10));
+    EXPECT_EQ(FrameAt(5, 5), kRed);
+}
+
+TEST_F(ComposeTest, BlendLayersOverBackground) {
+    Layer* l = Make(R(0, 0, 4, 1), 0, BlendAlpha);
+    l->surface->pixels[0] = 0x00112233;  // transparent: background stays
+    l->surface->pixels[1] = 0x80112233;  // over alpha 0 at opacity 255: copied unchanged
+    l->surface->pixels[2] = 0xFF445566;
+    Redraw(R(0, 0, 5, 1));
+    EXPECT_EQ(FrameAt(0, 0), kClearPixel);
+    EXPECT_EQ(FrameAt(1, 0), 0x80112233u);
+    EXPECT_EQ(FrameAt(2, 0), 0xFF445566u);
+    EXPECT_EQ(FrameAt(4, 0), kClearPixel);  // beyond the layer
+}
+
+TEST_F(ComposeTest, LowerOpacityOverBackgroundScalesAlpha) {
+    Make(R(0, 0, 2, 2), 0xC8102030, BlendAlpha, 100);
+    Redraw(R(0, 0, 2, 2));
+    // Over alpha 0 the colour is kept and the alpha is (100 + 1) * 200 / 256 = 78.
+    EXPECT_EQ(FrameAt(0, 0), (78u << 24) | 0x102030u);
+}
+
+TEST_F(ComposeTest, LayersAreDrawnBottomFirst) {
+    Make(R(0, 0, 20, 20), kRed, BlendAlpha);
+    Make(R(10, 10, 30, 30), kBlue, BlendAlpha);
+    Layer* glass = Make(R(0, 0, 30, 30), 0x00000000, BlendAlpha);
+    glass->surface->pixels[15 * 30 + 15] = 0x80FFFFFF;
+    Redraw(R(0, 0, 30, 30));
+    EXPECT_EQ(FrameAt(5, 5), kRed);
+    EXPECT_EQ(FrameAt(12, 12), kBlue);  // the upper one wins where both are opaque
+    EXPECT_EQ(FrameAt(25, 25), kBlue);
+    EXPECT_EQ(FrameAt(25, 5), kClearPixel);
+    EXPECT_EQ(FrameAt(15, 15), BlendPixelOver(0x80FFFFFF, kBlue, 255));
+}
+
+TEST_F(ComposeTest, LayerBeyondItsSurfaceDrawsNothingThere) {
+    Layer* l = Make(R(10, 10, 14, 14), kRed, BlendAlpha);
+    const Rect16 grown = R(10, 10, 30, 30);
+    LayerSetRect(l, &grown);
+    Redraw(R(0, 0, 40, 40));
+    EXPECT_EQ(FrameAt(13, 13), kRed);
+    EXPECT_EQ(FrameAt(14, 13), kClearPixel);
+    EXPECT_EQ(FrameAt(13, 14), kClearPixel);
+}
+
+TEST_F(ComposeTest, LayerPartlyOffTheFrameDrawsItsVisiblePart) {
+    Layer* l = Make(R(-3, -2, 5, 6), 0, BlendCopy);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) l->surface->pixels[y * 8 + x] = PackRgb(x, y, 0);
+    }
+    Layer* edge = Make(R(kFrameW - 2, kFrameH - 2, kFrameW + 4, kFrameH + 4), kBlue, BlendAlpha);
+    SceneRedrawAll();
+    EXPECT_EQ(FrameAt(0, 0), PackRgb(3, 2, 0));
+    EXPECT_EQ(FrameAt(4, 5), PackRgb(7, 7, 0));
+    EXPECT_EQ(FrameAt(5, 5), kClearPixel);
+    EXPECT_EQ(FrameAt(kFrameW - 1, kFrameH - 1), kBlue);
+    EXPECT_EQ(FrameAt(kFrameW - 3, kFrameH - 1), kClearPixel);
+    (void)edge;
+}
+
+TEST_F(ComposeTest, DrawBitmapLayerStaysInsideTheFrame) {
+    Layer* l = Make(R(0, 0, 6, 6), 0, BlendCopy);
+    for (int i = 0; i < 36; ++i) l->surface->pixels[i] = PackRgb(i, 0, 0);
+    FrameClear(nullptr);
+    // Destination hanging off the top-left corner, source cut by the Surface on the right.
+    const Rect16 dst = R(-2, -1, 4, 5), src = R(2, 0, 8, 6);
+    DrawBitmapLayer(l->surface, &dst, &src);
+    EXPECT_EQ(FrameAt(0, 0), PackRgb(1 * 6 + 4, 0, 0));
+    EXPECT_EQ(FrameAt(1, 4), PackRgb(5 * 6 + 5, 0, 0));
+    EXPECT_EQ(FrameAt(2, 0), kClearPixel);  // the source ran out at the Surface's edge
+    EXPECT_EQ(FrameAt(0, 5), kClearPixel);
+
+    const Rect16 far = R(kFrameW - 1, kFrameH - 1, kFrameW + 5, kFrameH + 5), whole = R(0, 0, 6, 6);
+    DrawBitmapLayer(l->surface, &far, &whole);
+    EXPECT_EQ(FrameAt(kFrameW - 1, kFrameH - 1), PackRgb(0, 0, 0));
+    DrawBitmapLayer(nullptr, &far, &whole);
+    l->surface->blendMode = 7;  // unknown mode draws nothing
+    DrawBitmapLayer(l->surface, &whole, &whole);
+    EXPECT_EQ(FrameAt(3, 3), kClearPixel);
+}
+
+TEST_F(ComposeTest, FrameClearFillsOnlyItsRectangle) {
+    const Rect16 r = R(150, 95, 170, 120);
+    FrameClear(&r);
+    EXPECT_EQ(FrameAt(150, 95), kClearPixel);
+    EXPECT_EQ(FrameAt(kFrameW - 1, kFrameH - 1), kClearPixel);
+    EXPECT_EQ(FrameAt(149, 95), kStale);
+    EXPECT_EQ(FrameAt(150, 94), kStale);
+    const Rect16 outside = R(-5, -5, 0, 10);
+    FrameClear(&outside);
+    EXPECT_EQ(FrameAt(0, 0), kStale);
+    EXPECT_TRUE(g_presented.empty());
+}
+
+TEST_F(ComposeTest, FlushPresentsAtMostSixtyFourOldestFirst) {
+    std::vector<Rect16> added;
+    for (int i = 0; i < 70; ++i) {
+        added.push_back(R((i % 10) * 16, (i / 10) * 14, (i % 10) * 16 + 8, (i / 10) * 14 + 7));
+        DirtyAdd(&added.back(), nullptr);
+    }
+    SceneFlushDirty();
+    EXPECT_TRUE(Same(g_presented, std::vector<Rect16>(added.begin(), added.begin() + 64)));
+    EXPECT_EQ(DirtyCount(), 6);
+
+    g_presented.clear();
+    SceneFlushDirty();
+    EXPECT_TRUE(Same(g_presented, std::vector<Rect16>(added.begin() + 64, added.end())));
+    EXPECT_EQ(DirtyCount(), 0);
+
+    g_presented.clear();
+    SceneFlushDirty();
+    EXPECT_TRUE(g_presented.empty());
+}
+
+TEST_F(ComposeTest, FlushMergesBeforeRecomposing) {
+    const Rect16 a = R(0, 0, 100, 50), b = R(50, 0, 150, 50), off = R(500, 0, 600, 10);
+    DirtyAdd(&a, nullptr);
+    DirtyAdd(&b, nullptr);
+    DirtyAdd(&off, nullptr);
+    SceneFlushDirty();
+    // The off-frame entry is taken out but presents nothing.
+    EXPECT_TRUE(Same(g_presented, {R(50, 0, 150, 50), R(0, 0, 50, 50)}));
+    EXPECT_EQ(DirtyCount(), 0);
+}
+
+// The pump flushes after a handler result of 1 and after a timer callback.
+uint8_t g_handlerResult = 0;
+uint8_t AddAndReport(const EngineEvent*) {
+    const Rect16 r = R(1, 2, 3, 4);
+    DirtyAdd(&r, nullptr);
+    return g_handlerResult;
+}
+void TimerAddsDirty(AnimTimer* t, uintptr_t) {
+    const Rect16 r = R(5, 5, 9, 9);
+    DirtyAdd(&r, nullptr);
+    TimerDestroy(t);
+}
+
+TEST_F(ComposeTest, PumpFlushesWhenHandlerOrTimerReportsChange) {
+    EngineSetEventHandler(AddAndReport);
+    g_handlerResult = 0;
+    EnginePostPointerMove(1, 1);
+    EnginePump();
+    EXPECT_TRUE(g_presented.empty());
+    EXPECT_EQ(DirtyCount(), 1);
+
+    g_handlerResult = 1;
+    EnginePostPointerMove(2, 2);
+    EnginePump();  // the new entry is absorbed by the waiting one; both go out now
+    EXPECT_TRUE(Same(g_presented, {R(1, 2, 3, 4)}));
+    EXPECT_EQ(DirtyCount(), 0);
+
+    // Credit the timers up to the test clock, whatever clock the engine started with: of four
+    // hops a quarter of the tick range apart, one lands where a tick credits its time.
+    for (int hop = 0; hop < 4; ++hop) {
+        g_now += 0x40000000u;
+        TimersTick();
+    }
+    g_presented.clear();
+    AnimTimer* t = nullptr;
+    ASSERT_EQ(TimerCreate(&t, 0, 40, 40, 0, 1, TimerAddsDirty, 0), ResultOk);
+    g_now += 10;
+    EnginePump();
+    EXPECT_TRUE(g_presented.empty());
+    g_now += 40;
+    EnginePump();
+    EXPECT_TRUE(Same(g_presented, {R(5, 5, 9, 9)}));
+}
+
+}  // namespace
+}  // namespace ql
