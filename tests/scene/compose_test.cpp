@@ -296,6 +296,30 @@ TEST_F(ComposeTest, FlushMergesBeforeRecomposing) {
     EXPECT_EQ(DirtyCount(), 0);
 }
 
+// Releasing a free Lock fails and leaves it free; releasing a held one succeeds. That tells,
+// from inside the present operation, which locks the compositor holds.
+int g_presentCalls = 0;
+void PresentCheckingLocks(const Rect16*) {
+    ++g_presentCalls;
+    EXPECT_EQ(LockRelease(Scene().sceneLock), ResultOk);
+    EXPECT_EQ(LockAcquire(Scene().sceneLock), ResultOk);
+    EXPECT_EQ(LockRelease(Scene().dirtyLock), ErrLockRelease);
+}
+
+TEST_F(ComposeTest, PresentRunsWithSceneLockHeldAndDirtyLockFree) {
+    EngineSetPresent(PresentCheckingLocks);
+    const Rect16 a = R(0, 0, 4, 4), b = R(10, 10, 14, 14);
+    DirtyAdd(&a, nullptr);
+    DirtyAdd(&b, nullptr);
+    SceneFlushDirty();
+    SceneRedrawAll();
+    EngineSetPresent(RecordPresent);
+    EXPECT_EQ(g_presentCalls, 3);
+    // Both locks are usable again afterwards.
+    EXPECT_EQ(LockRelease(Scene().sceneLock), ErrLockRelease);
+    EXPECT_EQ(LockRelease(Scene().dirtyLock), ErrLockRelease);
+}
+
 // The pump flushes after a handler result of 1 and after a timer callback.
 uint8_t g_handlerResult = 0;
 uint8_t AddAndReport(const EngineEvent*) {
