@@ -19,11 +19,17 @@ int32_t PackEventPoint(int32_t x, int32_t y) {
 
 }  // namespace
 
-const EngineState& Engine() { return g_engine; }
+const EngineState& Engine() {
+    return g_engine;
+}
 
-void EngineSetEventHandler(EngineEventHandler handler) { g_handler = handler; }
+void EngineSetEventHandler(EngineEventHandler handler) {
+    g_handler = handler;
+}
 
-void EngineSetPresent(PresentFn present) { SceneSetPresent(present); }
+void EngineSetPresent(PresentFn present) {
+    SceneSetPresent(present);
+}
 
 ResultCode EngineStart(int32_t width, int32_t height, Pixel* buffer) {
     if (g_engine.started == 1) return ResultOk;
@@ -75,6 +81,8 @@ void EnginePump() {
     if (TimersTick() == 1) SceneFlushDirty();
 }
 
-Pixel* EngineFrameBuffer() { return Scene().frameBuffer; }
+Pixel* EngineFrameBuffer() {
+    return Scene().frameBuffer;
+}
 
 }  // namespace ql
