@@ -164,9 +164,9 @@ void DrawPanelPiece(Surface* s, const Shape& outline) {
 void DrawBalloonFrame(Surface* strip, int k) {
     Surface* frame = nullptr;
     if (SurfaceCreate(&frame, kFrameSide, kFrameSide) != ResultOk) return;
-    const float grow = 0.75f + 0.18f * k;
+    const float grow = 0.72f + 0.16f * k;  // the largest puff still clears the frame's edges
     const float fade = 1.0f - 0.22f * k;
-    const Point c{24, 25};
+    const Point c{24, 24};
     Shape puff = Circle(c, 9 * grow);
     for (int i = 0; i < 6; ++i) {
         puff = Union(puff, Circle(OnCircle(c, 10 * grow, 30.0f + 60.0f * i), 7 * grow));
@@ -177,7 +177,7 @@ void DrawBalloonFrame(Surface* strip, int k) {
               VerticalGradient(c.y - 18 * grow, alpha << 24 | 0xFFFFFF, c.y + 18 * grow,
                                alpha << 24 | 0xC8D4E6));
     for (int i = 0; i < k + 1; ++i) {  // sparkles drifting outwards
-        FillShape(frame, Circle(OnCircle(c, 14 + 5.0f * k, -60.0f + 95.0f * i), 1.6f),
+        FillShape(frame, Circle(OnCircle(c, 11 + 3.0f * k, -60.0f + 95.0f * i), 1.6f),
                   Solid(alpha << 24 | 0xFFF6C0));
     }
     SurfaceSetBlendMode(frame, BlendCopy);
