@@ -40,8 +40,10 @@ ResultCode EngineStart(int32_t width, int32_t height, Pixel* buffer) {
     SeedRandom();
     if (rc != ResultOk) return rc;
     ResampleStateInit();
-    rc = QueueCreate(&g_engine.events, 16, kEngineQueueCapacity);
-    if (rc != ResultOk) return rc;
+    if (g_engine.events == nullptr) {  // kept from an earlier start that failed after it
+        rc = QueueCreate(&g_engine.events, 16, kEngineQueueCapacity);
+        if (rc != ResultOk) return rc;
+    }
     TimersInit();
     g_engine.started = 1;
     return ResultOk;

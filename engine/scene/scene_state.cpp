@@ -8,6 +8,17 @@ namespace ql {
 namespace {
 
 SceneState g_scene{};
+bool g_listsReady = false;
+
+// Locks and lists are made once: a start that failed later on and is tried again reuses them.
+void InitLocksAndLists(SceneState& s) {
+    if (g_listsReady) return;
+    LockCreate(&s.sceneLock);
+    LockCreate(&s.dirtyLock);
+    PooledListInit(&s.layers, sizeof(Layer));
+    PooledListInit(&s.dirty, sizeof(DirtyEntry));
+    g_listsReady = true;
+}
 
 }  // namespace
 
@@ -17,11 +28,13 @@ ResultCode SceneStateInit(int16_t width, int16_t height, Pixel* buffer) {
     SceneState& s = g_scene;
     s.width = width;
     s.height = height;
-    LockCreate(&s.sceneLock);
-    LockCreate(&s.dirtyLock);
-    PooledListInit(&s.layers, sizeof(Layer));
-    PooledListInit(&s.dirty, sizeof(DirtyEntry));
+    InitLocksAndLists(s);
     s.background = kClearPixel;
+    if (s.ownsFrameBuffer) {
+        MemFree(s.frameBuffer);
+        s.frameBuffer = nullptr;
+        s.ownsFrameBuffer = false;
+    }
     if (buffer != nullptr) {
         s.frameBuffer = buffer;
         s.ownsFrameBuffer = false;

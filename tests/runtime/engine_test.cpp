@@ -53,6 +53,12 @@ TEST(EngineStartTest, RefusesBadSizesThenStartsOnceAndOnlyOnce) {
         EXPECT_EQ(MemLiveBytes(), before);  // nothing was allocated
     }
 
+    // A frame whose buffer cannot be had fails the start; the next start reuses the locks and
+    // lists that one made (the leak checker of the sanitizer build sees any that are lost).
+    EXPECT_EQ(EngineStart(32766, 32767, nullptr), ErrNoMemory);
+    EXPECT_EQ(Engine().started, 0);
+    EXPECT_EQ(EngineFrameBuffer(), nullptr);
+
     const int32_t before = MemLiveBytes();
     ASSERT_EQ(EngineStart(640, 80, nullptr), ResultOk);
     EXPECT_EQ(Engine().started, 1);
