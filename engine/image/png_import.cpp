@@ -103,7 +103,7 @@ RawImage* RawImageLoadPng(std::FILE* stream) {
     const PngHeader h = ReadHeader(png, info);
     const int32_t channels = (h.colorType & PNG_COLOR_MASK_ALPHA) != 0 ? 4 : 3;
     const int32_t rowBytes = AllocationBytes(h.width, channels);
-    const int32_t sampleBytes = AllocationBytes(h.height, rowBytes < 0 ? UINT32_MAX : rowBytes);
+    const int32_t sampleBytes = rowBytes < 0 ? -1 : AllocationBytes(h.height, rowBytes);
     const int32_t tableBytes = AllocationBytes(h.height, sizeof(png_bytep));
     if (!PngCheckTransformedHeader(h.bitDepth, h.colorType, png_get_channels(png, info)) ||
         sampleBytes < 0 || tableBytes < 0) {
