@@ -228,23 +228,34 @@ TEST(BuildContributors, RefusesEmptyRangesAndKindsWithoutKernel) {
     }
 }
 
-// Scalar restatement of the run construction for the kernels without trigonometry, with the
-// roundings to float where they are named: scale, g, r, c, the argument and the weight product.
+// Scalar restatement of the run construction, with the roundings to float where they are
+// named: scale, g, r, c, the kernel argument, the trigonometric arguments and the weight product.
+double RefSinc(float t) {
+    if (t == 0) return 1;
+    const float u = float(t * 3.1415927);
+    return SinF(u) / double(u);
+}
+
 double RefKernel(int kind, float x) {
-    const double a = std::fabs(static_cast<double>(x));
+    const double a = std::fabs(double(x));
     switch (kind) {
         case FilterTriangle:
             return a < 1 ? 1 - a : 0;
+        case FilterHanning:
+            return a < 1 ? (CosF(float(x * 3.1415927)) + 1.0) * 0.5 : 0;
         case FilterBSpline:
             if (a < 1) return 0.5 * a * a * a - a * a + 0.6667;
             return a < 2 ? (2 - a) * (2 - a) * (2 - a) * 0.1667 : 0;
+        case FilterLanczos3:
+            return a < 3 ? RefSinc(float(a)) * float(RefSinc(float(a * 0.33333334))) : 0;
         default:  // Mitchell
             if (a < 1) return (7 * a * a * a - 12 * a * a + 5.3333) / 6.0;
             return a < 2 ? (-2.3333 * a * a * a + 12 * a * a - 20 * a + 10.6667) / 6.0 : 0;
     }
 }
 
-std::vector<ContribRun> RefRuns(int dstLen, int srcStart, int srcLen, int kind, double support) {
+std::vector<ContribRun> RefRuns(int dstLen, int srcStart, int srcLen, int kind) {
+    const double support[] = {0, 0, 1, 1, 2, 3, 2};
     std::vector<ContribRun> runs(dstLen);
     const int last = srcStart + srcLen - 1;
     if (srcLen == 1) {
@@ -254,7 +265,7 @@ std::vector<ContribRun> RefRuns(int dstLen, int srcStart, int srcLen, int kind, 
     const float scale = float(double(dstLen) / srcLen);
     const float g = float(1.0 / scale);
     const bool up = scale >= 1;
-    const float r = up ? float(support) : float(g * support);
+    const float r = up ? float(support[kind]) : float(g * support[kind]);
     for (int j = 0; j < dstLen; ++j) {
         const float c = float((j + 0.5) * g + srcStart - 0.5);
         ContribRun& run = runs[j];
@@ -282,22 +293,29 @@ TEST(BuildContributors, MatchesScalarRestatement) {
         int srcStart, srcLen, dstLen;
     };
     // Icon shrinks and enlargements, awkward ratios, offset starts.
-    const Size sizes[] = {{0, 256, 48}, {0, 256, 32}, {0, 128, 48}, {0, 48, 256}, {0, 3, 7},
-                          {0, 7, 3},    {13, 9, 5},   {2, 5, 9},    {0, 100, 99}, {0, 99, 100},
-                          {40, 17, 1},  {0, 1, 6},    {6, 31, 64},  {0, 64, 31}};
-    const struct {
-        int kind;
-        double support;
-    } kernels[] = {{FilterTriangle, 1}, {FilterBSpline, 2}, {FilterMitchell, 2}};
+    std::vector<Size> sizes = {{0, 256, 48}, {0, 256, 32}, {0, 128, 48}, {0, 48, 256},
+                               {0, 100, 99}, {0, 99, 100}, {40, 17, 1},  {6, 31, 64},
+                               {0, 600, 1},  {3, 1001, 2}};
+    for (int srcLen = 1; srcLen <= 33; ++srcLen) {
+        for (int dstLen = 1; dstLen <= 33; ++dstLen) sizes.push_back({srcLen % 7, srcLen, dstLen});
+    }
     OwnTable table;
-    for (const auto& k : kernels) {
+    for (int kind = FilterTriangle; kind <= FilterMitchell; ++kind) {
         for (const Size& s : sizes) {
-            EXPECT_EQ(table.Build(0, s.dstLen, s.srcStart, s.srcStart + s.srcLen, k.kind),
-                      RefRuns(s.dstLen, s.srcStart, s.srcLen, k.kind, k.support))
-                << "kind " << k.kind << ", " << s.srcLen << " from " << s.srcStart << " -> "
+            ASSERT_EQ(table.Build(0, s.dstLen, s.srcStart, s.srcStart + s.srcLen, kind),
+                      RefRuns(s.dstLen, s.srcStart, s.srcLen, kind))
+                << "kind " << kind << ", " << s.srcLen << " from " << s.srcStart << " -> "
                 << s.dstLen;
         }
     }
+}
+
+TEST(BuildContributors, EnlargingRunWithoutContributorTakesTheRoundedCentre) {
+    // Lanczos3 3 -> 13, position 6: c = 0.99999988, where the table sine leaves every weight
+    // 0. Rounding gives source pixel 1; truncating would give 0.
+    OwnTable table;
+    const auto runs = table.Build(0, 13, 0, 3, FilterLanczos3);
+    EXPECT_EQ(runs[6], (ContribRun{{1, 256}}));
 }
 
 // Invariants every run must keep, for all kernels and a range of sizes and starts.

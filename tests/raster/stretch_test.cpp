@@ -113,6 +113,28 @@ TEST_F(Stretch, ClipsDestinationOverhangProportionally) {
     }
 }
 
+TEST_F(Stretch, ClipRoundsTheScaledOverhang) {
+    // A 4 wide source over 7 destination columns: sx = 37449, and an overhang of 3 becomes
+    // FixRound(112347) = 2 source columns (truncation would give 1).
+    struct Case {
+        Rect16 D;
+        int firstColumn;
+        std::vector<int> columns;
+    };
+    const Case cases[] = {
+        {R(-3, 0, 4, 1), 0, {2, 2, 3, 3}},
+        {R(2, 0, 9, 1), 2, {0, 0, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SurfacePtr dst = MakeSurface(6, 1, 0);
+        SurfacePtr src = TaggedSource(4, 1);
+        ASSERT_EQ(SurfaceStretchBlit(dst.get(), src.get(), &c.D, nullptr), ResultOk);
+        for (size_t i = 0; i < c.columns.size(); ++i) {
+            EXPECT_EQ(At(dst.get(), c.firstColumn + int(i), 0), Tag(c.columns[i], 0)) << i;
+        }
+    }
+}
+
 TEST_F(Stretch, ClipsSourceOverhangProportionally) {
     // S = (-5, 0, 5, 10) into D = (0, 0, 20, 10): dx = 2, so D.left moves right by 10 and the
     // source's columns 0 to 4 fill destination columns 10 to 19.
