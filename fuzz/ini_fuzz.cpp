@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr const char* kKeys[] = {"IconCount", "IconSpread", "Skin", "DefaultFont", "Title1",
-                                 "LocationLeft", "PanelBorder"};
+constexpr const char* kKeys[] = {"IconCount", "IconSpread",   "Skin",       "DefaultFont",
+                                 "Title1",    "LocationLeft", "PanelBorder"};
 constexpr const char* kSections[] = {"Define", "Skin0", "Title"};
 
 std::string Trimmed(const std::string& s) {
@@ -55,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(edited.Text() == original.Text());
     }
 
-    const ql::DockWindowPlacement p = ql::DockLoadConfigFrom(
-        original, "/nonexistent-ql-fuzz/", ql::DockWorkArea{0, 0, 1920, 1080});
+    const ql::DockWindowPlacement p = ql::DockLoadConfigFrom(original, "/nonexistent-ql-fuzz/",
+                                                             ql::DockWorkArea{0, 0, 1920, 1080});
     Check(p.width > 0 && p.width <= 32766 && p.width % 2 == 0);
     Check(p.height > 0 && p.height <= 32767);
     Check(p.left + p.width <= 32767 && p.top + p.height <= 32767);
