@@ -307,5 +307,26 @@ TEST_F(DockConfigTest, OversizedPanelPieceIsTreatedAsMissing) {
     EXPECT_EQ(p.width, 610);
 }
 
+// The demo skin the build draws, loaded end to end through the real settings file.
+TEST_F(DockConfigTest, LoadsTheDemoSkin) {
+    DockOverrideExecutableDirectory(QL_DEMO_DIR);
+    DockWindowPlacement p{};
+    DockLoadConfig(&p.width, &p.height, &p.left, &p.top, &p.alwaysOnTop);
+    const DockSkin& skin = DockSkinInstance();
+    for (int i = 0; i < DockConfigInstance().iconCount; ++i) EXPECT_NE(skin.icons[i], nullptr) << i;
+    ASSERT_NE(skin.panelLeft, nullptr);
+    ASSERT_NE(skin.panelRight, nullptr);
+    ASSERT_NE(skin.panelMiddle, nullptr);
+    EXPECT_NE(skin.balloon, nullptr);
+    EXPECT_EQ(p.alwaysOnTop, 1);
+    const int extra = 130;  // the worked example's growth for 10 icons of 48 and 96
+    const int width = skin.panelLeft->width + skin.panelRight->width + 480 + extra;
+    EXPECT_EQ(p.width, width + width % 2);
+    EXPECT_EQ(p.height, 96 + skin.panelMiddle->height / 2 + 28);
+    char title[kDockTextBytes];
+    DockReadTitle(1, title, sizeof title);
+    EXPECT_STREQ(title, "主页");
+}
+
 }  // namespace
 }  // namespace ql
