@@ -38,65 +38,66 @@ bool DepthAllowed(int32_t colorType, int32_t bitDepth) {
     }
 }
 
-bool SpecValid(const PngEncodeSpec& spec) {
-    if (spec.width <= 0 || spec.height <= 0 || spec.rows == nullptr) return false;
-    const int32_t needed = PngRowBytes(spec);
-    if (needed < 0 || spec.rowBytes < needed) return false;
-    if (spec.colorType == PNG_COLOR_TYPE_PALETTE) {
-        if (spec.palette == nullptr || spec.paletteSize < 1 || spec.paletteSize > 256) {
+bool LayoutValid(const PngLayout& layout) {
+    if (layout.width <= 0 || layout.height <= 0 || layout.rows == nullptr) return false;
+    const int32_t needed = PngRowBytes(layout);
+    if (needed < 0 || layout.rowBytes < needed) return false;
+    if (layout.colorType == PNG_COLOR_TYPE_PALETTE) {
+        if (layout.palette == nullptr || layout.paletteSize < 1 || layout.paletteSize > 256) {
             return false;
         }
-        if (spec.paletteAlphaSize < 0 || spec.paletteAlphaSize > spec.paletteSize) return false;
-        if (spec.paletteAlphaSize > 0 && spec.paletteAlpha == nullptr) return false;
-    } else if (spec.paletteAlphaSize != 0) {
+        if (layout.paletteAlphaSize < 0 || layout.paletteAlphaSize > layout.paletteSize)
+            return false;
+        if (layout.paletteAlphaSize > 0 && layout.paletteAlpha == nullptr) return false;
+    } else if (layout.paletteAlphaSize != 0) {
         return false;
     }
     // tRNS holds a single colour only for grey and RGB files.
     const bool colourKeyAllowed =
-        spec.colorType == PNG_COLOR_TYPE_GRAY || spec.colorType == PNG_COLOR_TYPE_RGB;
-    return !spec.hasTransparentColour || colourKeyAllowed;
+        layout.colorType == PNG_COLOR_TYPE_GRAY || layout.colorType == PNG_COLOR_TYPE_RGB;
+    return !layout.hasTransparentColour || colourKeyAllowed;
 }
 
-void SetChunks(png_structp png, png_infop info, const PngEncodeSpec& spec) {
-    png_set_IHDR(png, info, static_cast<png_uint_32>(spec.width),
-                 static_cast<png_uint_32>(spec.height), spec.bitDepth, spec.colorType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+void SetChunks(png_structp png, png_infop info, const PngLayout& layout) {
+    png_set_IHDR(png, info, static_cast<png_uint_32>(layout.width),
+                 static_cast<png_uint_32>(layout.height), layout.bitDepth, layout.colorType,
+                 layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (spec.colorType == PNG_COLOR_TYPE_PALETTE) {
+    if (layout.colorType == PNG_COLOR_TYPE_PALETTE) {
         png_color entries[256];
-        for (int32_t i = 0; i < spec.paletteSize; ++i) {
-            entries[i] =
-                png_color{spec.palette[3 * i], spec.palette[3 * i + 1], spec.palette[3 * i + 2]};
+        for (int32_t i = 0; i < layout.paletteSize; ++i) {
+            entries[i] = png_color{layout.palette[3 * i], layout.palette[3 * i + 1],
+                                   layout.palette[3 * i + 2]};
         }
-        png_set_PLTE(png, info, entries, spec.paletteSize);
-        if (spec.paletteAlphaSize > 0) {
-            png_set_tRNS(png, info, spec.paletteAlpha, spec.paletteAlphaSize, nullptr);
+        png_set_PLTE(png, info, entries, layout.paletteSize);
+        if (layout.paletteAlphaSize > 0) {
+            png_set_tRNS(png, info, layout.paletteAlpha, layout.paletteAlphaSize, nullptr);
         }
     }
-    if (spec.hasTransparentColour) {
+    if (layout.hasTransparentColour) {
         png_color_16 key{};
-        key.gray = spec.transparentRed;
-        key.red = spec.transparentRed;
-        key.green = spec.transparentGreen;
-        key.blue = spec.transparentBlue;
+        key.gray = layout.transparentRed;
+        key.red = layout.transparentRed;
+        key.green = layout.transparentGreen;
+        key.blue = layout.transparentBlue;
         png_set_tRNS(png, info, nullptr, 0, &key);
     }
 }
 
 }  // namespace
 
-int32_t PngRowBytes(const PngEncodeSpec& spec) {
-    if (spec.width <= 0 || !DepthAllowed(spec.colorType, spec.bitDepth)) return -1;
-    const uint64_t bits = static_cast<uint64_t>(spec.width) *
-                          static_cast<uint64_t>(ChannelsOf(spec.colorType)) *
-                          static_cast<uint64_t>(spec.bitDepth);
+int32_t PngRowBytes(const PngLayout& layout) {
+    if (layout.width <= 0 || !DepthAllowed(layout.colorType, layout.bitDepth)) return -1;
+    const uint64_t bits = static_cast<uint64_t>(layout.width) *
+                          static_cast<uint64_t>(ChannelsOf(layout.colorType)) *
+                          static_cast<uint64_t>(layout.bitDepth);
     const uint64_t bytes = (bits + 7) / 8;
     return bytes <= INT32_MAX ? static_cast<int32_t>(bytes) : -1;
 }
 
-bool PngWriteStream(std::FILE* stream, const PngEncodeSpec& spec) {
-    if (stream == nullptr || !SpecValid(spec)) return false;
-    const uint64_t tableBytes = static_cast<uint64_t>(spec.height) * sizeof(png_bytep);
+bool PngWriteStream(std::FILE* stream, const PngLayout& layout) {
+    if (stream == nullptr || !LayoutValid(layout)) return false;
+    const uint64_t tableBytes = static_cast<uint64_t>(layout.height) * sizeof(png_bytep);
     if (tableBytes > INT32_MAX) return false;
 
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -118,12 +119,12 @@ bool PngWriteStream(std::FILE* stream, const PngEncodeSpec& spec) {
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    for (int32_t y = 0; y < spec.height; ++y) {
+    for (int32_t y = 0; y < layout.height; ++y) {
         // libpng only reads the rows: no transformation is set that would change them.
-        rows[y] = const_cast<png_bytep>(spec.rows + static_cast<size_t>(y) * spec.rowBytes);
+        rows[y] = const_cast<png_bytep>(layout.rows + static_cast<size_t>(y) * layout.rowBytes);
     }
     png_init_io(png, stream);
-    SetChunks(png, info, spec);
+    SetChunks(png, info, layout);
     png_write_info(png, info);
     png_write_image(png, rows);
     png_write_end(png, nullptr);
@@ -132,11 +133,11 @@ bool PngWriteStream(std::FILE* stream, const PngEncodeSpec& spec) {
     return std::fflush(stream) == 0 && std::ferror(stream) == 0;
 }
 
-bool PngWriteFile(const char* path, const PngEncodeSpec& spec) {
+bool PngWriteFile(const char* path, const PngLayout& layout) {
     if (path == nullptr) return false;
     std::FILE* stream = std::fopen(path, "wb");
     if (stream == nullptr) return false;
-    const bool written = PngWriteStream(stream, spec);
+    const bool written = PngWriteStream(stream, layout);
     const bool closed = std::fclose(stream) == 0;
     if (written && closed) return true;
     std::remove(path);  // never leave a partial file behind
@@ -162,14 +163,14 @@ bool PngWriteSurface(const char* path, const Surface* surface) {
         *out++ = static_cast<uint8_t>(p);
         *out++ = static_cast<uint8_t>(p >> 24);
     }
-    PngEncodeSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
-    spec.bitDepth = 8;
-    spec.rows = rgba;
-    spec.rowBytes = width * 4;
-    const bool written = PngWriteFile(path, spec);
+    PngLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+    layout.bitDepth = 8;
+    layout.rows = rgba;
+    layout.rowBytes = width * 4;
+    const bool written = PngWriteFile(path, layout);
     MemFree(rgba);
     return written;
 }

@@ -10,7 +10,7 @@
 namespace ql {
 
 // One image as the file stores it.
-struct PngEncodeSpec {
+struct PngLayout {
     int32_t width = 0;
     int32_t height = 0;
     int32_t colorType = 6;  // 0 grey, 2 RGB, 3 palette, 4 grey with alpha, 6 RGBA
@@ -30,15 +30,15 @@ struct PngEncodeSpec {
     uint16_t transparentBlue = 0;
 };
 
-// Bytes of one scanline of the spec's width, colour type and bit depth; -1 for a colour type
+// Bytes of one scanline of the layout's width, colour type and bit depth; -1 for a colour type
 // or bit depth that PNG does not allow together.
-int32_t PngRowBytes(const PngEncodeSpec& spec);
+int32_t PngRowBytes(const PngLayout& layout);
 
-// These writers give false for a spec that PNG cannot store (sizes, colour type and bit depth,
+// These writers give false for a layout that PNG cannot store (sizes, colour type and bit depth,
 // too short rows, a missing palette) and for any write failure; libpng reports its own
 // errors on standard error.
-bool PngWriteStream(std::FILE* stream, const PngEncodeSpec& spec);
-bool PngWriteFile(const char* path, const PngEncodeSpec& spec);
+bool PngWriteStream(std::FILE* stream, const PngLayout& layout);
+bool PngWriteFile(const char* path, const PngLayout& layout);
 
 // The Surface's pixels as an 8-bit RGBA file, straight alpha as stored.
 bool PngWriteSurface(const char* path, const Surface* surface);

@@ -39,19 +39,19 @@ TEST(PngExport, RefusesWhatPngCannotStore) {
         {"colour key on RGBA", 2, 2, 6, 8, 8, false, 0, true},
     };
     for (const Case& c : cases) {
-        PngEncodeSpec spec;
-        spec.width = c.width;
-        spec.height = c.height;
-        spec.colorType = c.colorType;
-        spec.bitDepth = c.bitDepth;
-        spec.rows = rows.data();
-        spec.rowBytes = c.rowBytes;
-        spec.palette = c.withPalette ? palette : nullptr;
-        spec.paletteSize = c.withPalette ? 1 : 0;
-        spec.paletteAlpha = alphas;
-        spec.paletteAlphaSize = c.paletteAlphaSize;
-        spec.hasTransparentColour = c.colourKey;
-        EXPECT_TRUE(EncodePng(spec).empty()) << c.what;
+        PngLayout layout;
+        layout.width = c.width;
+        layout.height = c.height;
+        layout.colorType = c.colorType;
+        layout.bitDepth = c.bitDepth;
+        layout.rows = rows.data();
+        layout.rowBytes = c.rowBytes;
+        layout.palette = c.withPalette ? palette : nullptr;
+        layout.paletteSize = c.withPalette ? 1 : 0;
+        layout.paletteAlpha = alphas;
+        layout.paletteAlphaSize = c.paletteAlphaSize;
+        layout.hasTransparentColour = c.colourKey;
+        EXPECT_TRUE(EncodePng(layout).empty()) << c.what;
     }
 }
 

@@ -44,12 +44,12 @@ Bytes PackScanlines(const std::vector<uint16_t>& samples, int width, int height,
     return rows;
 }
 
-Bytes EncodePng(const PngEncodeSpec& spec) {
+Bytes EncodePng(const PngLayout& layout) {
     char* buffer = nullptr;
     size_t size = 0;
     std::FILE* stream = open_memstream(&buffer, &size);
     if (stream == nullptr) return {};
-    const bool written = PngWriteStream(stream, spec);
+    const bool written = PngWriteStream(stream, layout);
     std::fclose(stream);
     Bytes file;
     if (written) file.assign(buffer, buffer + size);

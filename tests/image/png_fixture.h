@@ -24,8 +24,8 @@ using RawImagePtr = std::unique_ptr<RawImage, RawImageDeleter>;
 Bytes PackScanlines(const std::vector<uint16_t>& samples, int width, int height, int channels,
                     int bitDepth);
 
-// The file the writer makes for `spec`; empty when the writer refuses it.
-Bytes EncodePng(const PngEncodeSpec& spec);
+// The file the writer makes for `layout`; empty when the writer refuses it.
+Bytes EncodePng(const PngLayout& layout);
 
 // RawImageLoadPng over the bytes, through a read-only memory stream.
 RawImagePtr DecodePng(const Bytes& file);

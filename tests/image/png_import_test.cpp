@@ -46,7 +46,7 @@ int FileChannels(int colorType) {
 // A fixture image: file samples, the palette and tRNS data, and the 8-bit RGBA every pixel
 // must come out as, worked out here from the PNG rules rather than by libpng.
 struct Fixture {
-    PngEncodeSpec spec;
+    PngLayout layout;
     Bytes rows;
     std::vector<uint16_t> samples;
     std::vector<uint8_t> palette;
@@ -119,22 +119,22 @@ Fixture MakeFixture(const FixtureCase& c) {
     f.expectAlpha = c.transparency || c.colorType == kGreyAlpha || c.colorType == kRgba;
 
     f.rows = PackScanlines(f.samples, kWidth, kHeight, channels, c.bitDepth);
-    f.spec.width = kWidth;
-    f.spec.height = kHeight;
-    f.spec.colorType = c.colorType;
-    f.spec.bitDepth = c.bitDepth;
-    f.spec.rows = f.rows.data();
-    f.spec.rowBytes = static_cast<int32_t>(f.rows.size() / kHeight);
+    f.layout.width = kWidth;
+    f.layout.height = kHeight;
+    f.layout.colorType = c.colorType;
+    f.layout.bitDepth = c.bitDepth;
+    f.layout.rows = f.rows.data();
+    f.layout.rowBytes = static_cast<int32_t>(f.rows.size() / kHeight);
     if (c.colorType == kPalette) {
-        f.spec.palette = f.palette.data();
-        f.spec.paletteSize = paletteSize;
-        f.spec.paletteAlpha = f.paletteAlpha.data();
-        f.spec.paletteAlphaSize = static_cast<int32_t>(f.paletteAlpha.size());
+        f.layout.palette = f.palette.data();
+        f.layout.paletteSize = paletteSize;
+        f.layout.paletteAlpha = f.paletteAlpha.data();
+        f.layout.paletteAlphaSize = static_cast<int32_t>(f.paletteAlpha.size());
     } else if (c.transparency) {
-        f.spec.hasTransparentColour = true;
-        f.spec.transparentRed = key[0];
-        f.spec.transparentGreen = c.colorType == kRgb ? key[1] : 0;
-        f.spec.transparentBlue = c.colorType == kRgb ? key[2] : 0;
+        f.layout.hasTransparentColour = true;
+        f.layout.transparentRed = key[0];
+        f.layout.transparentGreen = c.colorType == kRgb ? key[1] : 0;
+        f.layout.transparentBlue = c.colorType == kRgb ? key[2] : 0;
     }
     return f;
 }
@@ -170,7 +170,7 @@ class PngFixtureTest : public ::testing::TestWithParam<FixtureCase> {};
 
 TEST_P(PngFixtureTest, ArrivesAsEightBitRgbOrRgbaAndConvertsToTheSameColours) {
     const Fixture f = MakeFixture(GetParam());
-    const Bytes file = EncodePng(f.spec);
+    const Bytes file = EncodePng(f.layout);
     ASSERT_FALSE(file.empty());
     const int32_t liveBefore = MemLiveBytes();
     {
@@ -214,9 +214,9 @@ TEST(PngImport, InterlacedFileGivesTheSameImageAsItsPlainTwin) {
                                  {"rgba8", kRgba, 8, false}};
     for (const FixtureCase& c : cases) {
         Fixture f = MakeFixture(c);
-        const Bytes plainFile = EncodePng(f.spec);
-        f.spec.interlaced = true;
-        const Bytes interlacedFile = EncodePng(f.spec);
+        const Bytes plainFile = EncodePng(f.layout);
+        f.layout.interlaced = true;
+        const Bytes interlacedFile = EncodePng(f.layout);
         ASSERT_NE(plainFile, interlacedFile) << c.name;
         RawImagePtr plain = DecodePng(plainFile);
         RawImagePtr interlaced = DecodePng(interlacedFile);
@@ -231,7 +231,7 @@ TEST(PngImport, InterlacedFileGivesTheSameImageAsItsPlainTwin) {
 }
 
 Bytes ValidRgbaFile() {
-    return EncodePng(MakeFixture({"rgba8", kRgba, 8, false}).spec);
+    return EncodePng(MakeFixture({"rgba8", kRgba, 8, false}).layout);
 }
 
 uint32_t BigEndianAt(const Bytes& b, long at) {
@@ -296,13 +296,13 @@ TEST(PngImport, SampleBufferBeyond32BitsIsRefusedBeforeDecoding) {
     // Real image data for two rows of 65536 RGBA pixels, under a header that claims 16384 or
     // 16385 rows: the buffer would need 2^32 bytes or more, which a 32-bit product wraps to 0
     // or to a single row that the decoder's second row would overrun.
-    PngEncodeSpec spec;
-    spec.width = 65536;
-    spec.height = 2;
-    const Bytes rows(static_cast<size_t>(spec.width) * 4 * spec.height, 0x5A);
-    spec.rows = rows.data();
-    spec.rowBytes = spec.width * 4;
-    const Bytes wide = EncodePng(spec);
+    PngLayout layout;
+    layout.width = 65536;
+    layout.height = 2;
+    const Bytes rows(static_cast<size_t>(layout.width) * 4 * layout.height, 0x5A);
+    layout.rows = rows.data();
+    layout.rowBytes = layout.width * 4;
+    const Bytes wide = EncodePng(layout);
     ASSERT_NE(DecodePng(wide), nullptr);
     for (uint32_t height : {16384u, 16385u}) {
         Bytes file = wide;
