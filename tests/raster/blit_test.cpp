@@ -1,4 +1,5 @@
 #include "engine/raster/blit.h"
+#include "tests/raster/surface_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -9,26 +10,11 @@
 namespace ql {
 namespace {
 
-struct SurfaceDeleter {
-    void operator()(Surface* s) const { SurfaceDestroy(s); }
-};
-using SurfacePtr = std::unique_ptr<Surface, SurfaceDeleter>;
-
-SurfacePtr MakeSurface(int w, int h, uint8_t mode = BlendAlpha, uint8_t opacity = 255) {
-    Surface* s = nullptr;
-    EXPECT_EQ(SurfaceCreate(&s, w, h), ResultOk);
-    s->blendMode = mode;
-    s->opacity = opacity;
-    return SurfacePtr(s);
-}
+using namespace ql::fixture;
 
 // Distinct, mostly opaque pixels so that any misplaced copy shows.
 void FillNumbered(Surface* s, Pixel base) {
     for (int i = 0; i < s->width * s->height; ++i) s->pixels[i] = base + static_cast<Pixel>(i);
-}
-
-std::vector<Pixel> PixelsOf(const Surface* s) {
-    return std::vector<Pixel>(s->pixels, s->pixels + s->width * s->height);
 }
 
 // Source-over for straight alpha, re-stated from its definition: coverage k in 1/256, the

@@ -10,26 +10,12 @@
 #include <vector>
 
 #include "engine/raster/blit.h"
+#include "tests/raster/surface_fixture.h"
 
 namespace ql {
 namespace {
 
-struct SurfaceDeleter {
-    void operator()(Surface* s) const { SurfaceDestroy(s); }
-};
-using SurfacePtr = std::unique_ptr<Surface, SurfaceDeleter>;
-
-SurfacePtr MakeSurface(int w, int h, uint8_t mode = BlendAlpha, uint8_t opacity = 255) {
-    Surface* s = nullptr;
-    EXPECT_EQ(SurfaceCreate(&s, w, h), ResultOk);
-    s->blendMode = mode;
-    s->opacity = opacity;
-    return SurfacePtr(s);
-}
-
-std::vector<Pixel> PixelsOf(const Surface* s) {
-    return std::vector<Pixel>(s->pixels, s->pixels + s->width * s->height);
-}
+using namespace ql::fixture;
 
 int Ch(Pixel p, int shift) {
     return static_cast<int>((p >> shift) & 0xFF);

@@ -12,31 +12,12 @@
 #include "engine/foundation/fixed.h"
 #include "engine/foundation/memory.h"
 #include "engine/raster/stretch.h"
+#include "tests/raster/surface_fixture.h"
 
 namespace ql {
 namespace {
 
-struct SurfaceDeleter {
-    void operator()(Surface* s) const { SurfaceDestroy(s); }
-};
-using SurfacePtr = std::unique_ptr<Surface, SurfaceDeleter>;
-
-SurfacePtr MakeSurface(int w, int h, Pixel fill) {
-    Surface* s = nullptr;
-    EXPECT_EQ(SurfaceCreate(&s, w, h), ResultOk);
-    SurfaceFillRect(s, nullptr, fill);
-    return SurfacePtr(s);
-}
-
-Pixel& At(Surface* s, int x, int y) {
-    return s->pixels[y * s->width + x];
-}
-
-Rect16 R(int l, int t, int r, int b) {
-    Rect16 rect;
-    RectSet(&rect, l, t, r, b);
-    return rect;
-}
+using namespace ql::fixture;
 
 Pixel Grey(int v) {
     return PackRgb(v, v, v);
@@ -419,10 +400,10 @@ TEST_F(Resample, FailedBuildKeepsExistingStorage) {
 // Whichever allocation of a kernel drawing fails, nothing is drawn and the Lock is released;
 // once none fails the drawing completes.
 TEST_F(Resample, KernelDrawsNothingWhenAnyAllocationFails) {
-    SurfacePtr src = MakeSurface(8, 8, Grey(200));
+    SurfacePtr src = MakeFilled(8, 8, Grey(200));
     bool completed = false;
     for (int n = 0; n < 10 && !completed; ++n) {
-        SurfacePtr dst = MakeSurface(3, 3, 0xFF102030);
+        SurfacePtr dst = MakeFilled(3, 3, 0xFF102030);
         // A size not seen before, so that the entry storage must grow on the early rounds.
         const Rect16 D = R(0, 0, 3, 3), S = R(0, 0, 8 - (n % 2), 8);
         FailAllocation(n);
@@ -439,12 +420,12 @@ TEST_F(Resample, KernelDrawsNothingWhenAnyAllocationFails) {
 // ---- StretchKernel ----------------------------------------------------------------------------
 
 TEST_F(Resample, KernelShrinksGreyRampByHandValues) {
-    SurfacePtr src = MakeSurface(4, 4, 0);
+    SurfacePtr src = MakeFilled(4, 4, 0);
     for (int y = 0; y < 4; ++y) {
         const int ramp[] = {0, 64, 128, 255};
         for (int x = 0; x < 4; ++x) At(src.get(), x, y) = Grey(ramp[x]);
     }
-    SurfacePtr dst = MakeSurface(2, 2, kClearPixel);
+    SurfacePtr dst = MakeFilled(2, 2, kClearPixel);
     const Rect16 D = R(0, 0, 2, 2), S = R(0, 0, 4, 4);
     StretchKernel(dst.get(), src.get(), &D, &S, FilterTriangle, BlendAlpha);
     // (64·96 + 128·32) / 256 = 40 and (64·32 + 128·96 + 255·128) / 256 = 183.5.
@@ -457,11 +438,11 @@ TEST_F(Resample, KernelShrinksGreyRampByHandValues) {
 TEST_F(Resample, TransparentSamplesBringTheReferenceColour) {
     // One row, 4 -> 2 triangle. The reference pixel is column (0 + 3) / 2 = 1, opaque red; the
     // transparent column 0 weighs in with red and no coverage, not with its own 0x112233.
-    SurfacePtr src = MakeSurface(4, 1, 0);
+    SurfacePtr src = MakeFilled(4, 1, 0);
     const Pixel row[] = {0x00112233, 0xFFFF0000, 0xFF0000FF, 0xFFFFFFFF};
     for (int x = 0; x < 4; ++x) At(src.get(), x, 0) = row[x];
     SurfaceSetBlendMode(src.get(), BlendCopy);
-    SurfacePtr dst = MakeSurface(2, 1, 0xFF00FF00);
+    SurfacePtr dst = MakeFilled(2, 1, 0xFF00FF00);
     const Rect16 D = R(0, 0, 2, 1), S = R(0, 0, 4, 1);
     StretchKernel(dst.get(), src.get(), &D, &S, FilterTriangle, BlendCopy);
     // Column 0: run (0,32) (0,96) (1,96) (2,32). Red (128 + 96)·255 / 256 = 223, green 0,
@@ -481,9 +462,9 @@ TEST_F(Resample, ClampsOvershootOfNegativeLobes) {
         {{0, 255, 255, 255}, {127, 255}},  // second run: 261 · 255 above 255 · 256
     };
     for (const Case& c : cases) {
-        SurfacePtr src = MakeSurface(4, 1, 0);
+        SurfacePtr src = MakeFilled(4, 1, 0);
         for (int x = 0; x < 4; ++x) At(src.get(), x, 0) = Grey(c.row[x]);
-        SurfacePtr dst = MakeSurface(2, 1, kClearPixel);
+        SurfacePtr dst = MakeFilled(2, 1, kClearPixel);
         const Rect16 D = R(0, 0, 2, 1), S = R(0, 0, 4, 1);
         StretchKernel(dst.get(), src.get(), &D, &S, FilterMitchell, BlendCopy);
         EXPECT_EQ(At(dst.get(), 0, 0), Grey(c.expected[0])) << c.row[0];
@@ -499,8 +480,8 @@ TEST_F(Resample, TransparentResultsAreStoredOnlyInCopyMode) {
     // The cleared source keeps its reference colour white at alpha 0.
     const Case cases[] = {{BlendCopy, kClearPixel}, {BlendAlpha, 0xFF123456}};
     for (const Case& c : cases) {
-        SurfacePtr src = MakeSurface(4, 4, kClearPixel);
-        SurfacePtr dst = MakeSurface(4, 4, 0xFF123456);
+        SurfacePtr src = MakeFilled(4, 4, kClearPixel);
+        SurfacePtr dst = MakeFilled(4, 4, 0xFF123456);
         const Rect16 D = R(1, 1, 3, 3), S = R(0, 0, 4, 4);
         StretchKernel(dst.get(), src.get(), &D, &S, FilterHanning, c.mode);
         for (int y = 0; y < 4; ++y) {
@@ -514,8 +495,8 @@ TEST_F(Resample, TransparentResultsAreStoredOnlyInCopyMode) {
 }
 
 TEST_F(Resample, KernelBlendsWithSourceOpacityAndSkipsInvisibleSource) {
-    SurfacePtr src = MakeSurface(4, 4, 0xFFFF0000);
-    SurfacePtr dst = MakeSurface(2, 2, 0xFF0000FF);
+    SurfacePtr src = MakeFilled(4, 4, 0xFFFF0000);
+    SurfacePtr dst = MakeFilled(2, 2, 0xFF0000FF);
     const Rect16 D = R(0, 0, 2, 2), S = R(0, 0, 4, 4);
     SurfaceSetOpacity(src.get(), 0);
     StretchKernel(dst.get(), src.get(), &D, &S, FilterBSpline, BlendAlpha);
@@ -531,10 +512,10 @@ TEST_F(Resample, KernelBlendsWithSourceOpacityAndSkipsInvisibleSource) {
 TEST_F(Resample, BilinearEnlargesWithoutHalfPixelOffset) {
     // 2 -> 4 columns: stepX 32768, samples at 0, 0.5, 1.0 and 1.5; the last one's right
     // neighbour repeats the edge.
-    SurfacePtr src = MakeSurface(2, 1, 0);
+    SurfacePtr src = MakeFilled(2, 1, 0);
     At(src.get(), 0, 0) = PackArgb(255, 0, 100, 200);
     At(src.get(), 1, 0) = PackArgb(255, 50, 200, 0);
-    SurfacePtr dst = MakeSurface(4, 1, kClearPixel);
+    SurfacePtr dst = MakeFilled(4, 1, kClearPixel);
     const Rect16 D = R(0, 0, 4, 1), S = R(0, 0, 2, 1);
     StretchBilinear(dst.get(), src.get(), &D, &S, BlendCopy);
     EXPECT_EQ(At(dst.get(), 0, 0), PackArgb(255, 0, 100, 200));
@@ -545,10 +526,10 @@ TEST_F(Resample, BilinearEnlargesWithoutHalfPixelOffset) {
 
 TEST_F(Resample, BilinearStepsRoundToNearest) {
     // 3 -> 2 rows: stepY = (3·65536 + 1) / 2 = 98304, so row 1 samples y = 1.5.
-    SurfacePtr src = MakeSurface(1, 3, 0);
+    SurfacePtr src = MakeFilled(1, 3, 0);
     const int v[] = {10, 30, 90};
     for (int y = 0; y < 3; ++y) At(src.get(), 0, y) = Grey(v[y]);
-    SurfacePtr dst = MakeSurface(1, 2, 0);
+    SurfacePtr dst = MakeFilled(1, 2, 0);
     const Rect16 D = R(0, 0, 1, 2), S = R(0, 0, 1, 3);
     StretchBilinear(dst.get(), src.get(), &D, &S, BlendAlpha);
     EXPECT_EQ(At(dst.get(), 0, 0), Grey(10));

@@ -7,31 +7,12 @@
 
 #include "engine/raster/blit.h"
 #include "engine/raster/resample.h"
+#include "tests/raster/surface_fixture.h"
 
 namespace ql {
 namespace {
 
-struct SurfaceDeleter {
-    void operator()(Surface* s) const { SurfaceDestroy(s); }
-};
-using SurfacePtr = std::unique_ptr<Surface, SurfaceDeleter>;
-
-SurfacePtr MakeSurface(int w, int h, Pixel fill) {
-    Surface* s = nullptr;
-    EXPECT_EQ(SurfaceCreate(&s, w, h), ResultOk);
-    SurfaceFillRect(s, nullptr, fill);
-    return SurfacePtr(s);
-}
-
-Pixel& At(Surface* s, int x, int y) {
-    return s->pixels[y * s->width + x];
-}
-
-Rect16 R(int l, int t, int r, int b) {
-    Rect16 rect;
-    RectSet(&rect, l, t, r, b);
-    return rect;
-}
+using namespace ql::fixture;
 
 // Each pixel names its own column and row, so a drawing shows which source pixel it read.
 Pixel Tag(int x, int y) {
@@ -39,7 +20,7 @@ Pixel Tag(int x, int y) {
 }
 
 SurfacePtr TaggedSource(int w, int h) {
-    SurfacePtr s = MakeSurface(w, h, 0);
+    SurfacePtr s = MakeFilled(w, h, 0);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) At(s.get(), x, y) = Tag(x, y);
     }
@@ -48,7 +29,7 @@ SurfacePtr TaggedSource(int w, int h) {
 
 // A source whose colours and partial alphas differ from pixel to pixel.
 SurfacePtr PatternSource(int w, int h) {
-    SurfacePtr s = MakeSurface(w, h, 0);
+    SurfacePtr s = MakeFilled(w, h, 0);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             At(s.get(), x, y) = PackArgb(40 + 50 * ((x + y) % 5), 37 * x, 61 * y, 200 - 9 * x);
@@ -69,7 +50,7 @@ class Stretch : public ::testing::Test {
 // ---- SurfaceStretchBlit -----------------------------------------------------------------------
 
 TEST_F(Stretch, ReportsErrorsInOrder) {
-    SurfacePtr dst = MakeSurface(100, 20, 0xFF000000);
+    SurfacePtr dst = MakeFilled(100, 20, 0xFF000000);
     SurfacePtr src = TaggedSource(10, 10);
     SurfacePtr hidden = TaggedSource(10, 10);
     SurfaceSetOpacity(hidden.get(), 0);
@@ -103,7 +84,7 @@ TEST_F(Stretch, ReportsErrorsInOrder) {
 TEST_F(Stretch, ClipsDestinationOverhangProportionally) {
     // D = (-10, 0, 10, 10) over a 10 wide source: sx = 32768, S.left moves right by 5, and the
     // visible half of D shows the right half of the source, each column twice.
-    SurfacePtr dst = MakeSurface(100, 10, 0xFF000000);
+    SurfacePtr dst = MakeFilled(100, 10, 0xFF000000);
     SurfacePtr src = TaggedSource(10, 10);
     const Rect16 D = R(-10, 0, 10, 10);
     ASSERT_EQ(SurfaceStretchBlit(dst.get(), src.get(), &D, nullptr), ResultOk);
@@ -126,7 +107,7 @@ TEST_F(Stretch, ClipRoundsTheScaledOverhang) {
         {R(2, 0, 9, 1), 2, {0, 0, 1, 1}},
     };
     for (const Case& c : cases) {
-        SurfacePtr dst = MakeSurface(6, 1, 0);
+        SurfacePtr dst = MakeFilled(6, 1, 0);
         SurfacePtr src = TaggedSource(4, 1);
         ASSERT_EQ(SurfaceStretchBlit(dst.get(), src.get(), &c.D, nullptr), ResultOk);
         for (size_t i = 0; i < c.columns.size(); ++i) {
@@ -138,7 +119,7 @@ TEST_F(Stretch, ClipRoundsTheScaledOverhang) {
 TEST_F(Stretch, ClipsSourceOverhangProportionally) {
     // S = (-5, 0, 5, 10) into D = (0, 0, 20, 10): dx = 2, so D.left moves right by 10 and the
     // source's columns 0 to 4 fill destination columns 10 to 19.
-    SurfacePtr dst = MakeSurface(30, 10, 0xFF000000);
+    SurfacePtr dst = MakeFilled(30, 10, 0xFF000000);
     SurfacePtr src = TaggedSource(10, 10);
     const Rect16 D = R(0, 0, 20, 10), S = R(-5, 0, 5, 10);
     ASSERT_EQ(SurfaceStretchBlit(dst.get(), src.get(), &D, &S), ResultOk);
@@ -151,8 +132,8 @@ TEST_F(Stretch, ClipsSourceOverhangProportionally) {
 TEST_F(Stretch, ClipsDestinationWiderThan16Bits) {
     // D is 40000 wide: sx = (4000 << 16) / 40000 = 6553, so S becomes columns 2000 to 2009,
     // stretched over the 100 visible columns.
-    SurfacePtr dst = MakeSurface(100, 1, 0);
-    SurfacePtr src = MakeSurface(4000, 1, 0);
+    SurfacePtr dst = MakeFilled(100, 1, 0);
+    SurfacePtr src = MakeFilled(4000, 1, 0);
     for (int x = 0; x < 4000; ++x) At(src.get(), x, 0) = PackArgb(255, 0, x >> 8, x);
     const Rect16 D = R(-20000, 0, 20000, 1);
     ASSERT_EQ(SurfaceStretchBlit(dst.get(), src.get(), &D, nullptr), ResultOk);
@@ -206,7 +187,7 @@ TEST_F(Stretch, DispatchesByFilterKind) {
     for (const Case& c : cases) {
         const Rect16 D = R(1, 1, 1 + c.wD, 1 + c.hD);
         auto draw = [&](auto&& scaler) {
-            SurfacePtr dst = MakeSurface(14, 14, 0xFF204060);
+            SurfacePtr dst = MakeFilled(14, 14, 0xFF204060);
             scaler(dst.get());
             return Pixels(dst.get());
         };
@@ -229,7 +210,7 @@ TEST_F(Stretch, DispatchesByFilterKind) {
 TEST_F(Stretch, UnknownFilterKindDrawsNothing) {
     SurfacePtr src = PatternSource(4, 4);
     src->filter = 9;  // set around the setter
-    SurfacePtr dst = MakeSurface(8, 8, 0xFF112233);
+    SurfacePtr dst = MakeFilled(8, 8, 0xFF112233);
     EXPECT_EQ(SurfaceStretchBlit(dst.get(), src.get(), nullptr, nullptr), ResultOk);
     EXPECT_EQ(Pixels(dst.get()), std::vector<Pixel>(64, 0xFF112233));
 }
@@ -250,10 +231,10 @@ TEST_F(Stretch, NearestPicksSourceColumnsAndRows) {
     for (const Case& c : cases) {
         SurfacePtr src = TaggedSource(16, 16);
         // Columns: S spans srcLen columns and 1 row (row 6); rows: the transposed request.
-        SurfacePtr wide = MakeSurface(c.dstLen, 1, 0);
+        SurfacePtr wide = MakeFilled(c.dstLen, 1, 0);
         const Rect16 Dw = R(0, 0, c.dstLen, 1), Sw = R(c.srcStart, 6, c.srcStart + c.srcLen, 7);
         StretchNearest(wide.get(), src.get(), &Dw, &Sw, BlendCopy);
-        SurfacePtr tall = MakeSurface(1, c.dstLen, 0);
+        SurfacePtr tall = MakeFilled(1, c.dstLen, 0);
         const Rect16 Dt = R(0, 0, 1, c.dstLen), St = R(6, c.srcStart, 7, c.srcStart + c.srcLen);
         StretchNearest(tall.get(), src.get(), &Dt, &St, BlendCopy);
         for (int i = 0; i < c.dstLen; ++i) {
@@ -264,8 +245,8 @@ TEST_F(Stretch, NearestPicksSourceColumnsAndRows) {
 }
 
 TEST_F(Stretch, NearestBlendsWithSourceOpacity) {
-    SurfacePtr src = MakeSurface(2, 2, 0x80FF0000);
-    SurfacePtr dst = MakeSurface(6, 6, 0xFF0000FF);
+    SurfacePtr src = MakeFilled(2, 2, 0x80FF0000);
+    SurfacePtr dst = MakeFilled(6, 6, 0xFF0000FF);
     SurfaceSetOpacity(src.get(), 255);
     const Rect16 D = R(1, 1, 5, 5), S = R(0, 0, 2, 2);
     StretchNearest(dst.get(), src.get(), &D, &S, BlendAlpha);
@@ -293,7 +274,7 @@ TEST_F(Stretch, TileCoversFromTopLeftAndCutsLastTiles) {
     };
     for (const Case& c : cases) {
         SurfacePtr src = TaggedSource(3, 3);
-        SurfacePtr dst = MakeSurface(10, 7, 0xFF000000);
+        SurfacePtr dst = MakeFilled(10, 7, 0xFF000000);
         const Rect16* srcRect = c.srcRect.right == 0 ? nullptr : &c.srcRect;
         ASSERT_EQ(SurfaceTileBlit(dst.get(), src.get(), &c.dstRect, srcRect), ResultOk);
         const Rect16& D = c.dstRect;
@@ -311,7 +292,7 @@ TEST_F(Stretch, TileCoversFromTopLeftAndCutsLastTiles) {
 
 TEST_F(Stretch, TileOverAHugeRectangleFillsTheDestination) {
     SurfacePtr src = TaggedSource(3, 2);
-    SurfacePtr dst = MakeSurface(7, 5, 0);
+    SurfacePtr dst = MakeFilled(7, 5, 0);
     const Rect16 D = R(-30000, -30001, 30000, 30000);
     ASSERT_EQ(SurfaceTileBlit(dst.get(), src.get(), &D, nullptr), ResultOk);
     for (int y = 0; y < 5; ++y) {
@@ -322,7 +303,7 @@ TEST_F(Stretch, TileOverAHugeRectangleFillsTheDestination) {
 }
 
 TEST_F(Stretch, TileRefusals) {
-    SurfacePtr dst = MakeSurface(8, 8, 0);
+    SurfacePtr dst = MakeFilled(8, 8, 0);
     SurfacePtr src = TaggedSource(3, 3);
     SurfacePtr hidden = TaggedSource(3, 3);
     SurfaceSetOpacity(hidden.get(), 0);

@@ -9,24 +9,12 @@
 #include <vector>
 
 #include "engine/foundation/memory.h"
+#include "tests/raster/surface_fixture.h"
 
 namespace ql {
 namespace {
 
-struct SurfaceDeleter {
-    void operator()(Surface* s) const { SurfaceDestroy(s); }
-};
-using SurfacePtr = std::unique_ptr<Surface, SurfaceDeleter>;
-
-SurfacePtr MakeSurface(int w, int h) {
-    Surface* s = nullptr;
-    EXPECT_EQ(SurfaceCreate(&s, w, h), ResultOk);
-    return SurfacePtr(s);
-}
-
-Pixel& At(Surface* s, int x, int y) {
-    return s->pixels[y * s->width + x];
-}
+using namespace ql::fixture;
 
 Surface* const kSentinel = reinterpret_cast<Surface*>(0x1);
 

@@ -12,19 +12,15 @@
 #include "engine/scene/dirty_list.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/scene_state.h"
+#include "tests/scene/scene_fixture.h"
 
 namespace ql {
 namespace {
 
-constexpr int kFrameW = 160, kFrameH = 100;
+using namespace ql::fixture;
+
 constexpr Pixel kStale = 0x12345678;  // what the FrameBuffer held before a recomposition
 constexpr Pixel kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF;
-
-Rect16 R(int l, int t, int r, int b) {
-    Rect16 out;
-    RectSet(&out, l, t, r, b);
-    return out;
-}
 
 std::vector<Rect16> g_presented;
 void RecordPresent(const Rect16* r) {
@@ -56,8 +52,7 @@ class ComposeTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         EngineSetClock(TestClock);  // before the start, so the timers count from this clock
-        ASSERT_EQ(EngineStart(kFrameW, kFrameH, nullptr), ResultOk);
-        ASSERT_EQ(Scene().width, kFrameW);
+        StartEngineOnce();
         EngineSetPresent(RecordPresent);
     }
     void SetUp() override {
@@ -66,18 +61,9 @@ class ComposeTest : public ::testing::Test {
         g_presented.clear();
     }
     void TearDown() override {
-        std::vector<Layer*> layers;
-        for (ListNode* n = PooledListFirst(&Scene().layers); n; n = PooledListNext(n)) {
-            layers.push_back(static_cast<Layer*>(n));
-        }
-        for (Layer* l : layers) LayerDestroy(l);
+        for (Layer* l : Layers()) LayerDestroy(l);
         ClearDirty();
         EngineSetEventHandler(nullptr);
-    }
-    static void ClearDirty() {
-        LockAcquire(Scene().dirtyLock);
-        DirtyClear();
-        LockRelease(Scene().dirtyLock);
     }
     // A layer filled with one colour in the given blend mode and opacity.
     static Layer* Make(Rect16 rect, Pixel fill, uint8_t mode, uint8_t opacity = 255) {

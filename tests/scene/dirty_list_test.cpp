@@ -9,61 +9,26 @@
 #include "engine/runtime/engine.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/scene_state.h"
+#include "tests/scene/scene_fixture.h"
 
 namespace ql {
 namespace {
 
-constexpr int kFrameW = 160, kFrameH = 100;
-
-struct Dirty {
-    Rect16 rect;
-    Layer* owner;
-};
-
-bool operator==(const Dirty& a, const Dirty& b) {
-    return RectEqual(&a.rect, &b.rect) && a.owner == b.owner;
-}
-
-std::ostream& operator<<(std::ostream& os, const Dirty& d) {
-    return os << "(" << d.rect.left << "," << d.rect.top << "," << d.rect.right << ","
-              << d.rect.bottom << " @" << d.owner << ")";
-}
-
-Rect16 R(int l, int t, int r, int b) {
-    Rect16 out;
-    RectSet(&out, l, t, r, b);
-    return out;
-}
-
-std::vector<Dirty> Entries() {
-    std::vector<Dirty> out;
-    for (ListNode* n = PooledListFirst(&Scene().dirty); n != nullptr; n = PooledListNext(n)) {
-        out.push_back({static_cast<DirtyEntry*>(n)->rect, static_cast<DirtyEntry*>(n)->owner});
-    }
-    return out;
-}
+using namespace ql::fixture;
 
 // Owners are only compared, never read.
 Layer g_a{}, g_b{}, g_c{};
 
 class DirtyListTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        ASSERT_EQ(EngineStart(kFrameW, kFrameH, nullptr), ResultOk);
-        ASSERT_EQ(Scene().width, kFrameW);
-    }
-    void SetUp() override { Clear(); }
-    void TearDown() override { Clear(); }
+    static void SetUpTestSuite() { StartEngineOnce(); }
+    void SetUp() override { ClearDirty(); }
+    void TearDown() override { ClearDirty(); }
 
-    static void Clear() {
-        LockAcquire(Scene().dirtyLock);
-        DirtyClear();
-        LockRelease(Scene().dirtyLock);
-    }
     static void Add(Rect16 r, Layer* owner) { DirtyAdd(&r, owner); }
     // Lays the list out exactly as given, bypassing DirtyAdd's absorption.
     static void Seed(const std::vector<Dirty>& entries) {
-        Clear();
+        ClearDirty();
         for (const Dirty& d : entries) {
             auto* e = PooledListAppendNewAs<DirtyEntry>(&Scene().dirty);
             ASSERT_NE(e, nullptr);
@@ -82,33 +47,33 @@ TEST_F(DirtyListTest, OnlyAnEntryOfTheSameOwnerAbsorbs) {
     Add(R(10, 10, 50, 50), &g_a);
     Add(R(20, 20, 30, 30), &g_a);
     Add(R(10, 10, 50, 50), &g_a);
-    EXPECT_EQ(Entries(), (std::vector<Dirty>{{R(10, 10, 50, 50), &g_a}}));
+    EXPECT_EQ(DirtyEntries(), (std::vector<Dirty>{{R(10, 10, 50, 50), &g_a}}));
 
     Add(R(20, 20, 30, 30), &g_b);
     Add(R(20, 20, 30, 30), nullptr);
     Add(R(21, 21, 29, 29), nullptr);  // absorbed by the ownerless entry
     Add(R(15, 15, 55, 30), &g_a);     // sticks out: kept
-    EXPECT_EQ(Entries(), (std::vector<Dirty>{{R(10, 10, 50, 50), &g_a},
-                                             {R(20, 20, 30, 30), &g_b},
-                                             {R(20, 20, 30, 30), nullptr},
-                                             {R(15, 15, 55, 30), &g_a}}));
+    EXPECT_EQ(DirtyEntries(), (std::vector<Dirty>{{R(10, 10, 50, 50), &g_a},
+                                                  {R(20, 20, 30, 30), &g_b},
+                                                  {R(20, 20, 30, 30), nullptr},
+                                                  {R(15, 15, 55, 30), &g_a}}));
     Merge();
-    EXPECT_EQ(Entries(),
+    EXPECT_EQ(DirtyEntries(),
               (std::vector<Dirty>{{R(10, 10, 50, 50), &g_a}, {R(50, 15, 55, 30), nullptr}}));
 }
 
 TEST_F(DirtyListTest, WholeFrameReplacesTheList) {
     Add(R(0, 0, 5, 5), &g_a);
     Add(R(200, 200, 300, 300), nullptr);  // outside the frame: accepted as given
-    EXPECT_EQ(Entries().size(), 2u);
+    EXPECT_EQ(DirtyEntries().size(), 2u);
     Add(R(0, 0, kFrameW, kFrameH), &g_b);
-    EXPECT_EQ(Entries(), (std::vector<Dirty>{{R(0, 0, kFrameW, kFrameH), &g_b}}));
+    EXPECT_EQ(DirtyEntries(), (std::vector<Dirty>{{R(0, 0, kFrameW, kFrameH), &g_b}}));
     Add(R(1, 1, 5, 5), &g_b);
-    EXPECT_EQ(Entries().size(), 1u);
+    EXPECT_EQ(DirtyEntries().size(), 1u);
     Add(R(0, 0, kFrameW, kFrameH), &g_b);
-    EXPECT_EQ(Entries().size(), 1u);
+    EXPECT_EQ(DirtyEntries().size(), 1u);
     DirtyAdd(nullptr, &g_b);
-    EXPECT_EQ(Entries().size(), 1u);
+    EXPECT_EQ(DirtyEntries().size(), 1u);
 }
 
 TEST_F(DirtyListTest, ForgetLayerKeepsItsEntriesWithoutOwner) {
@@ -118,12 +83,12 @@ TEST_F(DirtyListTest, ForgetLayerKeepsItsEntriesWithoutOwner) {
     Add(R(60, 0, 70, 10), &g_a);
     DirtyForgetLayer(&g_a);
     DirtyForgetLayer(nullptr);
-    EXPECT_EQ(Entries(), (std::vector<Dirty>{{R(0, 0, 10, 10), nullptr},
-                                             {R(20, 0, 30, 10), &g_b},
-                                             {R(40, 0, 50, 10), nullptr},
-                                             {R(60, 0, 70, 10), nullptr}}));
+    EXPECT_EQ(DirtyEntries(), (std::vector<Dirty>{{R(0, 0, 10, 10), nullptr},
+                                                  {R(20, 0, 30, 10), &g_b},
+                                                  {R(40, 0, 50, 10), nullptr},
+                                                  {R(60, 0, 70, 10), nullptr}}));
     Add(R(2, 2, 8, 8), &g_c);  // a newer layer is not absorbed by the orphaned entry
-    EXPECT_EQ(Entries().size(), 5u);
+    EXPECT_EQ(DirtyEntries().size(), 5u);
 }
 
 TEST_F(DirtyListTest, MergeCases) {
@@ -161,7 +126,7 @@ TEST_F(DirtyListTest, MergeCases) {
     for (const Case& c : cases) {
         Seed(c.before);
         Merge();
-        EXPECT_EQ(Entries(), c.after) << c.what;
+        EXPECT_EQ(DirtyEntries(), c.after) << c.what;
     }
 }
 
@@ -193,7 +158,7 @@ TEST_F(DirtyListTest, MergeLeavesDisjointEntriesCoveringEverything) {
         }
         Seed(before);
         Merge();
-        const std::vector<Dirty> after = Entries();
+        const std::vector<Dirty> after = DirtyEntries();
         ASSERT_FALSE(after.empty());
         for (size_t i = 0; i < after.size(); ++i) {
             for (size_t j = i + 1; j < after.size(); ++j) {

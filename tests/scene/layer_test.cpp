@@ -9,63 +9,20 @@
 #include "engine/runtime/engine.h"
 #include "engine/scene/dirty_list.h"
 #include "engine/scene/scene_state.h"
+#include "tests/scene/scene_fixture.h"
 
 namespace ql {
 namespace {
 
-constexpr int kFrameW = 160, kFrameH = 100;
-
-struct Dirty {
-    Rect16 rect;
-    Layer* owner;
-};
-
-bool operator==(const Dirty& a, const Dirty& b) {
-    return RectEqual(&a.rect, &b.rect) && a.owner == b.owner;
-}
-
-std::ostream& operator<<(std::ostream& os, const Dirty& d) {
-    return os << "(" << d.rect.left << "," << d.rect.top << "," << d.rect.right << ","
-              << d.rect.bottom << " @" << d.owner << ")";
-}
-
-std::vector<Dirty> DirtyEntries() {
-    std::vector<Dirty> out;
-    for (ListNode* n = PooledListFirst(&Scene().dirty); n != nullptr; n = PooledListNext(n)) {
-        out.push_back({static_cast<DirtyEntry*>(n)->rect, static_cast<DirtyEntry*>(n)->owner});
-    }
-    return out;
-}
-
-std::vector<Layer*> Layers() {
-    std::vector<Layer*> out;
-    for (ListNode* n = PooledListFirst(&Scene().layers); n != nullptr; n = PooledListNext(n)) {
-        out.push_back(static_cast<Layer*>(n));
-    }
-    return out;
-}
-
-Rect16 R(int l, int t, int r, int b) {
-    Rect16 out;
-    RectSet(&out, l, t, r, b);
-    return out;
-}
+using namespace ql::fixture;
 
 class LayerTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        ASSERT_EQ(EngineStart(kFrameW, kFrameH, nullptr), ResultOk);
-        ASSERT_EQ(Scene().width, kFrameW);
-    }
+    static void SetUpTestSuite() { StartEngineOnce(); }
     void SetUp() override { ClearDirty(); }
     void TearDown() override {
         for (Layer* l : Layers()) LayerDestroy(l);
         ClearDirty();
-    }
-    static void ClearDirty() {
-        LockAcquire(Scene().dirtyLock);
-        DirtyClear();
-        LockRelease(Scene().dirtyLock);
     }
     static Layer* Make(Rect16 rect, const char* name = "L") {
         Layer* l = nullptr;
