@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "engine/raster/blend_row.h"
+
 namespace ql {
 namespace {
 
@@ -24,9 +26,9 @@ Pixel BlendOverOpaque(Pixel s, Pixel d, int32_t k) {
 }
 
 // Coverage k over a partly transparent destination of alpha da: the source's share N of the
-// resulting colour needs one division.
+// resulting colour, a quotient taken from a reciprocal table.
 Pixel BlendOverPartial(Pixel s, Pixel d, int32_t k, int32_t da) {
-    const int32_t n = (k * 256) / ((((256 - k) * da) >> 8) + k);
+    const int32_t n = BlendShare(k, da);
     auto mix = [&](int shift) {
         return static_cast<uint32_t>((Channel(s, shift) * n + Channel(d, shift) * (256 - n)) >> 8);
     };
@@ -36,14 +38,6 @@ Pixel BlendOverPartial(Pixel s, Pixel d, int32_t k, int32_t da) {
 
 Pixel* RowStart(const Surface* s, int32_t x, int32_t y) {
     return s->pixels + static_cast<ptrdiff_t>(y) * s->width + x;
-}
-
-void BlendRowForward(Pixel* d, const Pixel* s, int32_t count, uint8_t opacity) {
-    for (int32_t i = 0; i < count; ++i) {
-        const Pixel sp = s[i];
-        if (PixelAlpha(sp) == 0) continue;  // skipped before the destination is read
-        d[i] = BlendPixelOver(sp, d[i], opacity);
-    }
 }
 
 void BlendRowBackward(Pixel* d, const Pixel* s, int32_t count, uint8_t opacity) {
@@ -96,7 +90,7 @@ void BlitClipped(Surface* dst, const Surface* src, const Rect16* D, const Rect16
         } else if (backward) {
             BlendRowBackward(d, s, w, src->opacity);
         } else {
-            BlendRowForward(d, s, w, src->opacity);
+            BlendRow(d, s, w, src->opacity);
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/foundation/lock.h"
+#include "engine/raster/blend_row.h"
 #include "engine/raster/blit.h"
 #include "engine/scene/dirty_list.h"
 #include "engine/scene/layer.h"
@@ -59,10 +60,6 @@ void DrawLayerPart(const Layer* layer, const Rect16* r) {
 
 void CopyRow(Pixel* dst, const Pixel* src, int32_t w) {
     std::memcpy(dst, src, static_cast<size_t>(w) * sizeof(Pixel));
-}
-
-void BlendRow(Pixel* dst, const Pixel* src, int32_t w, uint8_t opacity) {
-    for (int32_t x = 0; x < w; ++x) dst[x] = BlendPixelOver(src[x], dst[x], opacity);
 }
 
 }  // namespace

@@ -1,0 +1,222 @@
+// SSE2 and AVX2 forms of BlendRow. Every lane computes BlendPixelOver's integers: coverage k,
+// the colour share N (a float division, exact here: 256k and q are small integers, so the
+// correctly rounded quotient truncates to the integer quotient), the mixed channels in 16-bit
+// lanes (S × N + D × (256 − N) never exceeds 255 × 256) and the grown alpha; the cases the rule
+// treats apart (transparent source, transparent destination) are selected per lane.
+#include "engine/raster/blend_simd.h"
+
+#include "engine/raster/blend_row.h"
+#include "engine/raster/blit.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define QL_BLEND_X86 1
+#endif
+
+namespace ql {
+
+#if defined(QL_BLEND_X86)
+namespace {
+
+// Scalar finish for the pixels past the last whole vector.
+void BlendTail(Pixel* dst, const Pixel* src, int32_t from, int32_t count, uint8_t opacity) {
+    BlendRowScalar(dst + from, src + from, count - from, opacity);
+}
+
+__m128i Select128(__m128i mask, __m128i a, __m128i b) {
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+
+// Four pixels of s blended over four of d.
+__m128i Blend4(__m128i s, __m128i d, uint8_t opacity) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi32(1);
+    const __m128i c255 = _mm_set1_epi32(255), c256 = _mm_set1_epi32(256);
+    const __m128i colourMask = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i o1 = _mm_set1_epi32(opacity + 1);
+
+    const __m128i sa = _mm_srli_epi32(s, 24), da = _mm_srli_epi32(d, 24);
+    const __m128i saZero = _mm_cmpeq_epi32(sa, zero), daZero = _mm_cmpeq_epi32(da, zero);
+    const __m128i daFull = _mm_cmpeq_epi32(da, c255);
+    // Products below stay under 2^16, so 16-bit multiplies give them exactly in 32-bit lanes.
+    const __m128i sa1 = _mm_add_epi32(sa, one);
+    __m128i k = opacity == 255 ? sa1 : _mm_srli_epi32(_mm_mullo_epi16(sa1, o1), 8);
+    k = _mm_andnot_si128(saZero, k);
+
+    __m128i q = _mm_add_epi32(_mm_srli_epi32(_mm_mullo_epi16(_mm_sub_epi32(c256, k), da), 8), k);
+    q = _mm_or_si128(q, _mm_and_si128(_mm_cmpeq_epi32(q, zero), one));  // lanes replaced below
+    __m128i n =
+        _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(_mm_slli_epi32(k, 8)), _mm_cvtepi32_ps(q)));
+    n = Select128(daFull, k, n);
+    const __m128i alpha =
+        _mm_add_epi32(da, _mm_srli_epi32(_mm_mullo_epi16(_mm_sub_epi32(c255, da), k), 8));
+
+    const __m128i n16 = _mm_packs_epi32(n, n);
+    const __m128i pairs = _mm_unpacklo_epi16(n16, n16);
+    const __m128i nLo = _mm_unpacklo_epi32(pairs, pairs), nHi = _mm_unpackhi_epi32(pairs, pairs);
+    const __m128i c256w = _mm_set1_epi16(256);
+    auto mix = [&](__m128i sw, __m128i dw, __m128i nw) {
+        const __m128i sum =
+            _mm_add_epi16(_mm_mullo_epi16(sw, nw), _mm_mullo_epi16(dw, _mm_sub_epi16(c256w, nw)));
+        return _mm_srli_epi16(sum, 8);
+    };
+    const __m128i lo = mix(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), nLo);
+    const __m128i hi = mix(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), nHi);
+    const __m128i general = _mm_or_si128(_mm_and_si128(_mm_packus_epi16(lo, hi), colourMask),
+                                         _mm_slli_epi32(alpha, 24));
+
+    const __m128i overClear =
+        _mm_or_si128(_mm_and_si128(s, colourMask),
+                     _mm_slli_epi32(_mm_srli_epi32(_mm_mullo_epi16(o1, sa), 8), 24));
+    return Select128(saZero, d, Select128(daZero, overClear, general));
+}
+
+inline __attribute__((target("avx2"))) __m256i Select256(__m256i mask, __m256i a, __m256i b) {
+    return _mm256_blendv_epi8(b, a, mask);
+}
+
+// (s × n + d × (256 − n)) >> 8 in 16-bit lanes.
+inline __attribute__((target("avx2"))) __m256i Mix256(__m256i sw, __m256i dw, __m256i nw) {
+    const __m256i inverse = _mm256_sub_epi16(_mm256_set1_epi16(256), nw);
+    const __m256i sum =
+        _mm256_add_epi16(_mm256_mullo_epi16(sw, nw), _mm256_mullo_epi16(dw, inverse));
+    return _mm256_srli_epi16(sum, 8);
+}
+
+// Eight pixels; the same lane arithmetic as Blend4. Unpacks and packs work within each
+// 128-bit half, so the share broadcast lines up with the pixels it belongs to.
+inline __attribute__((target("avx2"))) __m256i Blend8(__m256i s, __m256i d, uint8_t opacity) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i c255 = _mm256_set1_epi32(255), c256 = _mm256_set1_epi32(256);
+    const __m256i colourMask = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256i o1 = _mm256_set1_epi32(opacity + 1);
+
+    const __m256i sa = _mm256_srli_epi32(s, 24), da = _mm256_srli_epi32(d, 24);
+    const __m256i saZero = _mm256_cmpeq_epi32(sa, zero), daZero = _mm256_cmpeq_epi32(da, zero);
+    const __m256i daFull = _mm256_cmpeq_epi32(da, c255);
+    const __m256i sa1 = _mm256_add_epi32(sa, one);
+    __m256i k = opacity == 255 ? sa1 : _mm256_srli_epi32(_mm256_mullo_epi16(sa1, o1), 8);
+    k = _mm256_andnot_si256(saZero, k);
+
+    __m256i q = _mm256_add_epi32(
+        _mm256_srli_epi32(_mm256_mullo_epi16(_mm256_sub_epi32(c256, k), da), 8), k);
+    q = _mm256_max_epi32(q, one);  // q is 0 only in lanes replaced below
+    __m256i n = _mm256_cvttps_epi32(
+        _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_slli_epi32(k, 8)), _mm256_cvtepi32_ps(q)));
+    n = Select256(daFull, k, n);
+    const __m256i alpha = _mm256_add_epi32(
+        da, _mm256_srli_epi32(_mm256_mullo_epi16(_mm256_sub_epi32(c255, da), k), 8));
+
+    const __m256i n16 = _mm256_packs_epi32(n, n);
+    const __m256i pairs = _mm256_unpacklo_epi16(n16, n16);
+    const __m256i nLo = _mm256_unpacklo_epi32(pairs, pairs);
+    const __m256i nHi = _mm256_unpackhi_epi32(pairs, pairs);
+    const __m256i lo = Mix256(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), nLo);
+    const __m256i hi = Mix256(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), nHi);
+    const __m256i general = _mm256_or_si256(
+        _mm256_and_si256(_mm256_packus_epi16(lo, hi), colourMask), _mm256_slli_epi32(alpha, 24));
+
+    const __m256i overClear =
+        _mm256_or_si256(_mm256_and_si256(s, colourMask),
+                        _mm256_slli_epi32(_mm256_srli_epi32(_mm256_mullo_epi16(o1, sa), 8), 24));
+    return Select256(saZero, d, Select256(daZero, overClear, general));
+}
+
+}  // namespace
+
+bool BlendHasSse2() {
+    return true;
+}
+
+bool BlendHasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+void BlendRowSse2(Pixel* dst, const Pixel* src, int32_t count, uint8_t opacity) {
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i zero = _mm_setzero_si128();
+    int32_t i = 0;
+    while (i + 4 <= count) {
+        // Long transparent spans (most of an icon layer) are passed over 16 pixels at a time.
+        if (i + 16 <= count) {
+            const auto* p = reinterpret_cast<const __m128i*>(src + i);
+            const __m128i any =
+                _mm_or_si128(_mm_or_si128(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)),
+                             _mm_or_si128(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3)));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(any, alphaMask), zero)) == 0xFFFF) {
+                i += 16;
+                continue;
+            }
+        }
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i sa = _mm_and_si128(s, alphaMask);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, zero)) != 0xFFFF) {
+            auto* d = reinterpret_cast<__m128i*>(dst + i);
+            if (opacity == 255 && _mm_movemask_epi8(_mm_cmpeq_epi32(sa, alphaMask)) == 0xFFFF) {
+                _mm_storeu_si128(d, s);  // opaque source at full opacity: the source itself
+            } else {
+                _mm_storeu_si128(d, Blend4(s, _mm_loadu_si128(d), opacity));
+            }
+        }
+        i += 4;
+    }
+    BlendTail(dst, src, i, count, opacity);
+}
+
+__attribute__((target("avx2"))) void BlendRowAvx2(Pixel* dst, const Pixel* src, int32_t count,
+                                                  uint8_t opacity) {
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    int32_t i = 0;
+    while (i + 8 <= count) {
+        if (i + 32 <= count) {
+            const auto* p = reinterpret_cast<const __m256i*>(src + i);
+            const __m256i any = _mm256_or_si256(
+                _mm256_or_si256(_mm256_loadu_si256(p), _mm256_loadu_si256(p + 1)),
+                _mm256_or_si256(_mm256_loadu_si256(p + 2), _mm256_loadu_si256(p + 3)));
+            if (_mm256_testz_si256(any, alphaMask)) {
+                i += 32;
+                continue;
+            }
+        }
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        if (!_mm256_testz_si256(s, alphaMask)) {
+            auto* d = reinterpret_cast<__m256i*>(dst + i);
+            const __m256i sa = _mm256_and_si256(s, alphaMask);
+            if (opacity == 255 && _mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, alphaMask)) == -1) {
+                _mm256_storeu_si256(d, s);
+            } else {
+                _mm256_storeu_si256(d, Blend8(s, _mm256_loadu_si256(d), opacity));
+            }
+        }
+        i += 8;
+    }
+    if (i + 4 <= count) {
+        BlendRowSse2(dst + i, src + i, count - i, opacity);
+        return;
+    }
+    BlendTail(dst, src, i, count, opacity);
+}
+
+#else  // no x86 vector unit: the vector entry points fall back to the scalar rows
+
+bool BlendHasSse2() {
+    return false;
+}
+
+bool BlendHasAvx2() {
+    return false;
+}
+
+void BlendRowSse2(Pixel* dst, const Pixel* src, int32_t count, uint8_t opacity) {
+    BlendRowScalar(dst, src, count, opacity);
+}
+
+void BlendRowAvx2(Pixel* dst, const Pixel* src, int32_t count, uint8_t opacity) {
+    BlendRowScalar(dst, src, count, opacity);
+}
+
+#endif
+
+}  // namespace ql

@@ -1,0 +1,166 @@
+// The fast raster paths against their scalar references: identical pixels for random inputs
+// with every alpha and opacity corner, every row length modulo the vector widths and odd
+// offsets into the rows.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "engine/raster/blend_row.h"
+#include "engine/raster/blend_simd.h"
+#include "engine/raster/blit.h"
+
+namespace ql {
+namespace {
+
+constexpr uint8_t kAlphaCorners[] = {0, 1, 127, 128, 254, 255};
+
+// Source-over for straight alpha written from its definition, with the division spelled out.
+Pixel ReferenceBlend(Pixel s, Pixel d, int o) {
+    const int sa = static_cast<int>(s >> 24), da = static_cast<int>(d >> 24);
+    if (sa == 0) return d;
+    if (o == 255 && (sa == 255 || da == 0)) return s;
+    if (o != 255 && da == 0) return static_cast<Pixel>((o + 1) * sa / 256) << 24 | (s & 0xFFFFFF);
+    const int k = o == 255 ? sa + 1 : (sa + 1) * (o + 1) / 256;
+    const int n = da == 255 ? k : k * 256 / ((256 - k) * da / 256 + k);
+    const int alpha = da == 255 ? 255 : da + (255 - da) * k / 256;
+    Pixel out = static_cast<Pixel>(alpha) << 24;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int sc = (s >> shift) & 255, dc = (d >> shift) & 255;
+        out |= static_cast<Pixel>((sc * n + dc * (256 - n)) / 256) << shift;
+    }
+    return out;
+}
+
+// Random pixels whose alpha is a corner value half of the time.
+class PixelSource {
+  public:
+    explicit PixelSource(uint32_t seed) : rng_(seed) {}
+    Pixel Next() {
+        const Pixel colour = static_cast<Pixel>(rng_()) & 0x00FFFFFF;
+        const uint32_t pick = rng_() % 12;
+        const uint32_t alpha = pick < 6 ? kAlphaCorners[pick] : rng_() & 255;
+        return alpha << 24 | colour;
+    }
+    uint8_t Opacity() {
+        const uint32_t pick = rng_() % 8;
+        return pick < 6 ? kAlphaCorners[pick] : static_cast<uint8_t>(rng_());
+    }
+    std::vector<Pixel> Row(size_t n) {
+        std::vector<Pixel> row(n);
+        for (Pixel& p : row) p = Next();
+        return row;
+    }
+
+  private:
+    std::mt19937 rng_;
+};
+
+TEST(BlendShare, ReciprocalTableGivesTheQuotientForEveryCoverageAndAlpha) {
+    int mismatches = 0;
+    for (int k = 0; k <= 255; ++k) {
+        for (int da = 1; da <= 254; ++da) {
+            const int expected = k * 256 / ((256 - k) * da / 256 + k);
+            if (BlendShare(k, da) != expected || BlendShareDivide(k, da) != expected) {
+                ADD_FAILURE() << "k " << k << " da " << da;
+                if (++mismatches > 10) return;
+            }
+        }
+    }
+}
+
+TEST(BlendPixelOver, EveryAlphaPairAtEveryOpacityCornerMatchesTheDefinition) {
+    PixelSource colours(1);
+    int mismatches = 0;
+    for (int o : {0, 1, 2, 127, 128, 200, 254, 255}) {
+        for (uint32_t sa = 0; sa < 256; ++sa) {
+            for (uint32_t da = 0; da < 256; ++da) {
+                const Pixel s = sa << 24 | (colours.Next() & 0xFFFFFF);
+                const Pixel d = da << 24 | (colours.Next() & 0xFFFFFF);
+                const Pixel got = BlendPixelOver(s, d, static_cast<uint8_t>(o));
+                if (got != ReferenceBlend(s, d, o)) {
+                    ADD_FAILURE() << std::hex << s << " over " << d << " at " << std::dec << o;
+                    if (++mismatches > 10) return;
+                }
+            }
+        }
+    }
+}
+
+using RowFn = void (*)(Pixel*, const Pixel*, int32_t, uint8_t);
+
+struct RowPath {
+    const char* name;
+    RowFn fn;
+    bool available;
+};
+
+std::vector<RowPath> RowPaths() {
+    return {{"dispatch", BlendRow, true},
+            {"sse2", BlendRowSse2, BlendHasSse2()},
+            {"avx2", BlendRowAvx2, BlendHasAvx2()}};
+}
+
+// Runs `fn` and the scalar reference over copies of one destination row and compares them,
+// and the reference itself against the definition pixel by pixel.
+void ExpectSameRow(const RowPath& path, const std::vector<Pixel>& src,
+                   const std::vector<Pixel>& dst, size_t offset, int32_t count, uint8_t opacity) {
+    std::vector<Pixel> fast = dst, slow = dst;
+    path.fn(fast.data() + offset, src.data() + offset, count, opacity);
+    BlendRowScalar(slow.data() + offset, src.data() + offset, count, opacity);
+    for (size_t i = 0; i < dst.size(); ++i) {
+        const bool inside = i >= offset && i < offset + static_cast<size_t>(count);
+        const Pixel want = inside ? ReferenceBlend(src[i], dst[i], opacity) : dst[i];
+        ASSERT_EQ(slow[i], want) << "reference at " << i;
+        ASSERT_EQ(fast[i], want) << path.name << " at " << i << " of " << count << " from "
+                                 << offset << ", opacity " << int(opacity);
+    }
+}
+
+TEST(BlendRowPaths, RandomRowsOfEveryLengthAndOffset) {
+    PixelSource pixels(7);
+    for (const RowPath& path : RowPaths()) {
+        if (!path.available) continue;
+        for (int32_t count = 0; count <= 70; ++count) {
+            for (size_t offset : {0u, 1u, 3u, 5u}) {
+                const auto src = pixels.Row(offset + count + 3);
+                const auto dst = pixels.Row(offset + count + 3);
+                ExpectSameRow(path, src, dst, offset, count, pixels.Opacity());
+            }
+        }
+    }
+}
+
+TEST(BlendRowPaths, EveryAlphaPairInOneRowAtCornerOpacities) {
+    PixelSource colours(11);
+    std::vector<Pixel> src(65536 + 1), dst(65536 + 1);
+    for (uint32_t i = 0; i < 65536; ++i) {
+        src[i + 1] = (i >> 8) << 24 | (colours.Next() & 0xFFFFFF);
+        dst[i + 1] = (i & 255) << 24 | (colours.Next() & 0xFFFFFF);
+    }
+    for (const RowPath& path : RowPaths()) {
+        if (!path.available) continue;
+        for (uint8_t o : {0, 1, 127, 128, 254, 255}) ExpectSameRow(path, src, dst, 1, 65536, o);
+    }
+}
+
+// Spans that the vector paths take whole: all transparent, all opaque, uniform partial alpha.
+TEST(BlendRowPaths, UniformSpansTakenWhole) {
+    PixelSource pixels(13);
+    for (const RowPath& path : RowPaths()) {
+        if (!path.available) continue;
+        for (uint32_t sa : {0u, 255u, 128u}) {
+            for (uint32_t da : {0u, 128u, 255u}) {
+                std::vector<Pixel> src = pixels.Row(67), dst = pixels.Row(67);
+                for (Pixel& p : src) p = sa << 24 | (p & 0xFFFFFF);
+                for (Pixel& p : dst) p = da << 24 | (p & 0xFFFFFF);
+                src[40] = 0x80123456;  // one pixel that breaks a transparent span
+                for (uint8_t o : {255, 128}) ExpectSameRow(path, src, dst, 1, 65, o);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ql
