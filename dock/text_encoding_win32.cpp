@@ -1,5 +1,4 @@
-#include <cstring>
-
+#include "dock/ini_file.h"
 #include "dock/text_encoding.h"
 
 namespace ql {
@@ -12,12 +11,9 @@ std::string TextFromSettings(std::string_view raw) {
     return std::string(raw);
 }
 
+// Cut by bytes, as the system's profile functions cut text in the system code page.
 size_t TextCopyToBuffer(std::string_view text, char* out, size_t size) {
-    if (out == nullptr || size == 0) return 0;
-    const size_t n = text.size() < size - 1 ? text.size() : size - 1;
-    std::memcpy(out, text.data(), n);
-    out[n] = '\0';
-    return n;
+    return IniCopyString(text, out, size);
 }
 
 }  // namespace ql
