@@ -28,6 +28,41 @@ __m128i Select128(__m128i mask, __m128i a, __m128i b) {
 }
 
 // Four pixels of s blended over four of d.
+// Four pixels over four opaque destination pixels: the share is the coverage itself and the
+// alpha stays 255; a transparent source has coverage 0 and so leaves the destination as it is.
+__m128i Blend4OverOpaque(__m128i s, __m128i d, uint8_t opacity) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i sa = _mm_srli_epi32(s, 24);
+    const __m128i sa1 = _mm_add_epi32(sa, _mm_set1_epi32(1));
+    __m128i k =
+        opacity == 255 ? sa1 : _mm_srli_epi32(_mm_mullo_epi16(sa1, _mm_set1_epi32(opacity + 1)), 8);
+    k = _mm_andnot_si128(_mm_cmpeq_epi32(sa, zero), k);
+    const __m128i k16 = _mm_packs_epi32(k, k);
+    const __m128i pairs = _mm_unpacklo_epi16(k16, k16);
+    const __m128i kLo = _mm_unpacklo_epi32(pairs, pairs), kHi = _mm_unpackhi_epi32(pairs, pairs);
+    const __m128i c256w = _mm_set1_epi16(256);
+    auto mix = [&](__m128i sw, __m128i dw, __m128i kw) {
+        const __m128i sum =
+            _mm_add_epi16(_mm_mullo_epi16(sw, kw), _mm_mullo_epi16(dw, _mm_sub_epi16(c256w, kw)));
+        return _mm_srli_epi16(sum, 8);
+    };
+    const __m128i lo = mix(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), kLo);
+    const __m128i hi = mix(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), kHi);
+    return _mm_or_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+}
+
+// Four pixels over four transparent destination pixels: the source colour with its alpha
+// scaled by the opacity (unchanged at 255), except where the source is transparent too.
+__m128i Blend4OverClear(__m128i s, __m128i d, uint8_t opacity) {
+    const __m128i sa = _mm_srli_epi32(s, 24);
+    __m128i out = s;
+    if (opacity != 255) {
+        const __m128i a = _mm_srli_epi32(_mm_mullo_epi16(_mm_set1_epi32(opacity + 1), sa), 8);
+        out = _mm_or_si128(_mm_and_si128(s, _mm_set1_epi32(0x00FFFFFF)), _mm_slli_epi32(a, 24));
+    }
+    return Select128(_mm_cmpeq_epi32(sa, _mm_setzero_si128()), d, out);
+}
+
 __m128i Blend4(__m128i s, __m128i d, uint8_t opacity) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i one = _mm_set1_epi32(1);
@@ -83,6 +118,38 @@ inline __attribute__((target("avx2"))) __m256i Mix256(__m256i sw, __m256i dw, __
     return _mm256_srli_epi16(sum, 8);
 }
 
+inline __attribute__((target("avx2"))) __m256i Blend8OverOpaque(__m256i s, __m256i d,
+                                                                uint8_t opacity) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i sa = _mm256_srli_epi32(s, 24);
+    const __m256i sa1 = _mm256_add_epi32(sa, _mm256_set1_epi32(1));
+    __m256i k = opacity == 255
+                    ? sa1
+                    : _mm256_srli_epi32(_mm256_mullo_epi16(sa1, _mm256_set1_epi32(opacity + 1)), 8);
+    k = _mm256_andnot_si256(_mm256_cmpeq_epi32(sa, zero), k);
+    const __m256i k16 = _mm256_packs_epi32(k, k);
+    const __m256i pairs = _mm256_unpacklo_epi16(k16, k16);
+    const __m256i lo = Mix256(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero),
+                              _mm256_unpacklo_epi32(pairs, pairs));
+    const __m256i hi = Mix256(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero),
+                              _mm256_unpackhi_epi32(pairs, pairs));
+    return _mm256_or_si256(_mm256_packus_epi16(lo, hi),
+                           _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
+}
+
+inline __attribute__((target("avx2"))) __m256i Blend8OverClear(__m256i s, __m256i d,
+                                                               uint8_t opacity) {
+    const __m256i sa = _mm256_srli_epi32(s, 24);
+    __m256i out = s;
+    if (opacity != 255) {
+        const __m256i a =
+            _mm256_srli_epi32(_mm256_mullo_epi16(_mm256_set1_epi32(opacity + 1), sa), 8);
+        out = _mm256_or_si256(_mm256_and_si256(s, _mm256_set1_epi32(0x00FFFFFF)),
+                              _mm256_slli_epi32(a, 24));
+    }
+    return Select256(_mm256_cmpeq_epi32(sa, _mm256_setzero_si256()), d, out);
+}
+
 // Eight pixels; the same lane arithmetic as Blend4. Unpacks and packs work within each
 // 128-bit half, so the share broadcast lines up with the pixels it belongs to.
 inline __attribute__((target("avx2"))) __m256i Blend8(__m256i s, __m256i d, uint8_t opacity) {
@@ -134,35 +201,52 @@ bool BlendHasAvx2() {
     return has;
 }
 
+// True when none of the 16 pixels from p has any alpha.
+bool Clear16(const Pixel* p) {
+    const auto* v = reinterpret_cast<const __m128i*>(p);
+    const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(v), _mm_loadu_si128(v + 1)),
+                                     _mm_or_si128(_mm_loadu_si128(v + 2), _mm_loadu_si128(v + 3)));
+    const __m128i alpha = _mm_and_si128(any, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_setzero_si128())) == 0xFFFF;
+}
+
 void BlendRowSse2(Pixel* dst, const Pixel* src, int32_t count, uint8_t opacity) {
     const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     const __m128i zero = _mm_setzero_si128();
     int32_t i = 0;
     while (i + 4 <= count) {
-        // Long transparent spans (most of an icon layer) are passed over 16 pixels at a time.
-        if (i + 16 <= count) {
-            const auto* p = reinterpret_cast<const __m128i*>(src + i);
-            const __m128i any =
-                _mm_or_si128(_mm_or_si128(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)),
-                             _mm_or_si128(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3)));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(any, alphaMask), zero)) == 0xFFFF) {
-                i += 16;
-                continue;
-            }
-        }
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
         const __m128i sa = _mm_and_si128(s, alphaMask);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, zero)) != 0xFFFF) {
-            auto* d = reinterpret_cast<__m128i*>(dst + i);
-            if (opacity == 255 && _mm_movemask_epi8(_mm_cmpeq_epi32(sa, alphaMask)) == 0xFFFF) {
-                _mm_storeu_si128(d, s);  // opaque source at full opacity: the source itself
-            } else {
-                _mm_storeu_si128(d, Blend4(s, _mm_loadu_si128(d), opacity));
-            }
-        }
         i += 4;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, zero)) == 0xFFFF) {
+            // Inside a transparent span (most of an icon layer): pass over 16 at a time.
+            while (i + 16 <= count && Clear16(src + i)) i += 16;
+            continue;
+        }
+        auto* d = reinterpret_cast<__m128i*>(dst + i - 4);
+        if (opacity == 255 && _mm_movemask_epi8(_mm_cmpeq_epi32(sa, alphaMask)) == 0xFFFF) {
+            _mm_storeu_si128(d, s);  // opaque source at full opacity: the source itself
+            continue;
+        }
+        const __m128i dv = _mm_loadu_si128(d);
+        const __m128i da = _mm_and_si128(dv, alphaMask);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(da, alphaMask)) == 0xFFFF) {
+            _mm_storeu_si128(d, Blend4OverOpaque(s, dv, opacity));
+        } else if (_mm_movemask_epi8(_mm_cmpeq_epi32(da, zero)) == 0xFFFF) {
+            _mm_storeu_si128(d, Blend4OverClear(s, dv, opacity));
+        } else {
+            _mm_storeu_si128(d, Blend4(s, dv, opacity));
+        }
     }
     BlendTail(dst, src, i, count, opacity);
+}
+
+inline __attribute__((target("avx2"))) bool Clear32(const Pixel* p) {
+    const auto* v = reinterpret_cast<const __m256i*>(p);
+    const __m256i any =
+        _mm256_or_si256(_mm256_or_si256(_mm256_loadu_si256(v), _mm256_loadu_si256(v + 1)),
+                        _mm256_or_si256(_mm256_loadu_si256(v + 2), _mm256_loadu_si256(v + 3)));
+    return _mm256_testz_si256(any, _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
 }
 
 __attribute__((target("avx2"))) void BlendRowAvx2(Pixel* dst, const Pixel* src, int32_t count,
@@ -170,27 +254,27 @@ __attribute__((target("avx2"))) void BlendRowAvx2(Pixel* dst, const Pixel* src, 
     const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     int32_t i = 0;
     while (i + 8 <= count) {
-        if (i + 32 <= count) {
-            const auto* p = reinterpret_cast<const __m256i*>(src + i);
-            const __m256i any = _mm256_or_si256(
-                _mm256_or_si256(_mm256_loadu_si256(p), _mm256_loadu_si256(p + 1)),
-                _mm256_or_si256(_mm256_loadu_si256(p + 2), _mm256_loadu_si256(p + 3)));
-            if (_mm256_testz_si256(any, alphaMask)) {
-                i += 32;
-                continue;
-            }
-        }
         const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-        if (!_mm256_testz_si256(s, alphaMask)) {
-            auto* d = reinterpret_cast<__m256i*>(dst + i);
-            const __m256i sa = _mm256_and_si256(s, alphaMask);
-            if (opacity == 255 && _mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, alphaMask)) == -1) {
-                _mm256_storeu_si256(d, s);
-            } else {
-                _mm256_storeu_si256(d, Blend8(s, _mm256_loadu_si256(d), opacity));
-            }
-        }
         i += 8;
+        if (_mm256_testz_si256(s, alphaMask)) {
+            while (i + 32 <= count && Clear32(src + i)) i += 32;
+            continue;
+        }
+        auto* d = reinterpret_cast<__m256i*>(dst + i - 8);
+        const __m256i sa = _mm256_and_si256(s, alphaMask);
+        if (opacity == 255 && _mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, alphaMask)) == -1) {
+            _mm256_storeu_si256(d, s);
+            continue;
+        }
+        const __m256i dv = _mm256_loadu_si256(d);
+        const __m256i da = _mm256_and_si256(dv, alphaMask);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(da, alphaMask)) == -1) {
+            _mm256_storeu_si256(d, Blend8OverOpaque(s, dv, opacity));
+        } else if (_mm256_testz_si256(dv, alphaMask)) {
+            _mm256_storeu_si256(d, Blend8OverClear(s, dv, opacity));
+        } else {
+            _mm256_storeu_si256(d, Blend8(s, dv, opacity));
+        }
     }
     if (i + 4 <= count) {
         BlendRowSse2(dst + i, src + i, count - i, opacity);

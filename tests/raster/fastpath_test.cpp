@@ -145,15 +145,17 @@ TEST(BlendRowPaths, EveryAlphaPairInOneRowAtCornerOpacities) {
     }
 }
 
-// Spans that the vector paths take whole: all transparent, all opaque, uniform partial alpha.
+// Spans that the vector paths take whole: sources all transparent, all opaque or uniformly
+// partial over destinations all transparent, all opaque or uniformly partial.
 TEST(BlendRowPaths, UniformSpansTakenWhole) {
     PixelSource pixels(13);
     for (const RowPath& path : RowPaths()) {
         if (!path.available) continue;
-        for (uint32_t sa : {0u, 255u, 128u}) {
+        for (uint32_t sa : {0u, 255u, 128u, 256u}) {  // 256: random source alphas
             for (uint32_t da : {0u, 128u, 255u}) {
                 std::vector<Pixel> src = pixels.Row(67), dst = pixels.Row(67);
-                for (Pixel& p : src) p = sa << 24 | (p & 0xFFFFFF);
+                if (sa < 256)
+                    for (Pixel& p : src) p = sa << 24 | (p & 0xFFFFFF);
                 for (Pixel& p : dst) p = da << 24 | (p & 0xFFFFFF);
                 src[40] = 0x80123456;  // one pixel that breaks a transparent span
                 for (uint8_t o : {255, 128}) ExpectSameRow(path, src, dst, 1, 65, o);
