@@ -7,7 +7,9 @@
 
 #include "engine/foundation/fixed.h"
 #include "engine/foundation/memory.h"
+#include "engine/raster/blend_row.h"
 #include "engine/raster/blit.h"
+#include "engine/raster/resample_simd.h"
 
 namespace ql {
 namespace {
@@ -169,9 +171,77 @@ void FilterRow(Surface* dst, const Rect16& D, const ContributorTable& horizontal
     }
 }
 
+// The vector vertical pass takes at most this many rows per destination row, each weight in
+// 16 bits; with sums of |weight| bounded as checked below, 32-bit sums cannot overflow.
+constexpr int32_t kMaxFastTaps = 64;
+
+int64_t LargestWeightSum(const ContributorTable& table, bool* fitsShort) {
+    int64_t largest = 0;
+    for (int32_t e = 0; e < table.count; ++e) {
+        const ContributorRun& run = table.entries[e];
+        int64_t sum = 0;
+        for (int32_t k = 0; k < run.count; ++k) {
+            const int32_t w = run.contributors[k].weight;
+            if (w < std::numeric_limits<int16_t>::min() || w > std::numeric_limits<int16_t>::max())
+                *fitsShort = false;
+            sum += w < 0 ? -static_cast<int64_t>(w) : w;
+        }
+        largest = std::max(largest, sum);
+    }
+    return largest;
+}
+
+bool FitsFastPasses(const ContributorTable& horizontal, const ContributorTable& vertical) {
+    for (int32_t e = 0; e < vertical.count; ++e) {
+        if (vertical.entries[e].count > kMaxFastTaps) return false;
+    }
+    bool fitsShort = true;
+    const int64_t v = LargestWeightSum(vertical, &fitsShort);
+    const int64_t hsum = LargestWeightSum(horizontal, &fitsShort);
+    return fitsShort && v * 255 * hsum <= std::numeric_limits<int32_t>::max();
+}
+
+// The same passes as FilterColumns and FilterRow with 32-bit sums and a vector vertical pass;
+// cells hold blue, green, red and alpha.
+void KernelPassesFast(Surface* dst, const Surface* src, const Rect16& D,
+                      const ContributorTable& horizontal, const ContributorTable& vertical,
+                      int32_t g, int32_t h, int32_t* cells, bool clamp, uint8_t mode) {
+    const Pixel* rows[kMaxFastTaps];
+    int16_t weights[kMaxFastTaps];
+    auto channel = [clamp](int32_t sum) {
+        if (!clamp) return (sum >> 16) & 255;
+        if (sum < 0) return 0;
+        return sum > 0xFF0000 ? 255 : sum >> 16;
+    };
+    for (int32_t y = D.top; y < D.bottom; ++y) {
+        const ContributorRun& V = vertical.entries[y - D.top];
+        for (int32_t k = 0; k < V.count; ++k) {
+            rows[k] = src->pixels + static_cast<size_t>(V.contributors[k].index) * src->width + g;
+            weights[k] = static_cast<int16_t>(V.contributors[k].weight);
+        }
+        const Pixel ref = At(src, (g + h) / 2, V.contributors[V.count / 2].index);
+        KernelColumnSums(rows, weights, V.count, ref, h - g + 1, cells);
+
+        Pixel* out = AtMut(dst, D.left, y);
+        for (int32_t x = 0; x < D.right - D.left; ++x) {
+            const ContributorRun& H = horizontal.entries[x];
+            int32_t sum[4] = {0, 0, 0, 0};
+            for (int32_t k = 0; k < H.count; ++k) {
+                const int32_t w = H.contributors[k].weight;
+                const int32_t* cell = cells + 4 * (H.contributors[k].index - g);
+                for (int ch = 0; ch < 4; ++ch) sum[ch] += w * cell[ch];
+            }
+            const Pixel pixel =
+                PackArgb(channel(sum[3]), channel(sum[2]), channel(sum[1]), channel(sum[0]));
+            if (mode != BlendCopy && Alpha(pixel) == 0) continue;
+            Finish(out + x, pixel, mode, src->opacity);
+        }
+    }
+}
+
 // The whole kernel drawing; the caller holds the Lock.
 void KernelLocked(Surface* dst, const Surface* src, const Rect16& D, const Rect16& S, uint8_t kind,
-                  uint8_t mode) {
+                  uint8_t mode, bool reference) {
     ContributorTable& horizontal = g_state.horizontal;
     ContributorTable& vertical = g_state.vertical;
     if (BuildContributors(&horizontal, D.left, D.right, S.left, S.right, kind) != ResultOk ||
@@ -189,15 +259,50 @@ void KernelLocked(Surface* dst, const Surface* src, const Rect16& D, const Rect1
     auto* cells = static_cast<Cell*>(AllocArray(static_cast<int64_t>(h) - g + 1, sizeof(Cell)));
     if (cells == nullptr) return;
     const bool clamp = kind == FilterLanczos3 || kind == FilterMitchell;
-    for (int32_t y = D.top; y < D.bottom; ++y) {
-        FilterColumns(src, vertical.entries[y - D.top], g, h, cells);
-        FilterRow(dst, D, horizontal, cells, g, y, clamp, mode, src->opacity);
+    if (!reference && FitsFastPasses(horizontal, vertical)) {
+        KernelPassesFast(dst, src, D, horizontal, vertical, g, h, reinterpret_cast<int32_t*>(cells),
+                         clamp, mode);
+    } else {
+        for (int32_t y = D.top; y < D.bottom; ++y) {
+            FilterColumns(src, vertical.entries[y - D.top], g, h, cells);
+            FilterRow(dst, D, horizontal, cells, g, y, clamp, mode, src->opacity);
+        }
     }
     MemFree(cells);
 }
 
+// Rows of samples go through a buffer of this many pixels, then are stored or blended whole.
+constexpr int32_t kSampleChunk = 256;
+
+// The per-row form of the sampling loop below: the rows and columns that lie inside the source
+// (the columns grow from S.left, so they are a prefix of the table) are sampled a chunk at a
+// time and then stored or blended as rows.
+void BilinearRows(Surface* dst, const Surface* src, const Rect16& D, const Fixed* column,
+                  const Fixed* row, int32_t wD, int32_t hD, uint8_t mode) {
+    int32_t inside = 0;
+    while (inside < wD && column[inside] >= 0 && (column[inside] >> 16) <= src->width - 1) ++inside;
+    Pixel samples[kSampleChunk];
+    for (int32_t j = 0; j < hD; ++j) {
+        const Fixed y = row[j];
+        const int32_t yi = y >> 16;
+        if (y < 0 || yi > src->height - 1) continue;
+        const int32_t yn = yi + 1 < src->height ? yi + 1 : yi;
+        const uint32_t fy = (static_cast<uint32_t>(y) >> 8) & 255;
+        Pixel* out = AtMut(dst, D.left, D.top + j);
+        for (int32_t i = 0; i < inside; i += kSampleChunk) {
+            const int32_t n = std::min(kSampleChunk, inside - i);
+            BilinearSampleRow(src, column + i, n, yi, yn, fy, samples);
+            if (mode == BlendCopy) {
+                std::memcpy(out + i, samples, static_cast<size_t>(n) * sizeof(Pixel));
+            } else {
+                BlendRow(out + i, samples, n, src->opacity);
+            }
+        }
+    }
+}
+
 void BilinearLocked(Surface* dst, const Surface* src, const Rect16& D, const Rect16& S,
-                    uint8_t mode) {
+                    uint8_t mode, bool reference) {
     const int32_t wD = D.right - D.left, hD = D.bottom - D.top;
     const int32_t wS = S.right - S.left, hS = S.bottom - S.top;
     GrowArraySetSize(&g_state.columns, wD);
@@ -213,6 +318,10 @@ void BilinearLocked(Surface* dst, const Surface* src, const Rect16& D, const Rec
     }
     for (int32_t j = 0; j < hD; ++j) {
         row[j] = static_cast<Fixed>((static_cast<int64_t>(S.top) << 16) + j * stepY);
+    }
+    if (!reference) {
+        BilinearRows(dst, src, D, column, row, wD, hD, mode);
+        return;
     }
     for (int32_t j = 0; j < hD; ++j) {
         for (int32_t i = 0; i < wD; ++i) {
@@ -362,19 +471,43 @@ void ContributorTableFree(ContributorTable* table) {
     *table = ContributorTable{};
 }
 
+namespace {
+
+void Bilinear(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S, uint8_t mode,
+              bool reference) {
+    if (LockAcquire(g_state.lock) != ResultOk) return;
+    BilinearLocked(dst, src, *D, *S, mode, reference);
+    LockRelease(g_state.lock);
+}
+
+void Kernel(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S, uint8_t kind,
+            uint8_t mode, bool reference) {
+    if (src->opacity == 0 && src->blendMode == BlendAlpha) return;
+    if (LockAcquire(g_state.lock) != ResultOk) return;
+    KernelLocked(dst, src, *D, *S, kind, mode, reference);
+    LockRelease(g_state.lock);
+}
+
+}  // namespace
+
 void StretchBilinear(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S,
                      uint8_t mode) {
-    if (LockAcquire(g_state.lock) != ResultOk) return;
-    BilinearLocked(dst, src, *D, *S, mode);
-    LockRelease(g_state.lock);
+    Bilinear(dst, src, D, S, mode, false);
+}
+
+void StretchBilinearReference(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S,
+                              uint8_t mode) {
+    Bilinear(dst, src, D, S, mode, true);
 }
 
 void StretchKernel(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S, uint8_t kind,
                    uint8_t mode) {
-    if (src->opacity == 0 && src->blendMode == BlendAlpha) return;
-    if (LockAcquire(g_state.lock) != ResultOk) return;
-    KernelLocked(dst, src, *D, *S, kind, mode);
-    LockRelease(g_state.lock);
+    Kernel(dst, src, D, S, kind, mode, false);
+}
+
+void StretchKernelReference(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S,
+                            uint8_t kind, uint8_t mode) {
+    Kernel(dst, src, D, S, kind, mode, true);
 }
 
 }  // namespace ql

@@ -77,6 +77,13 @@ void StretchBilinear(Surface* dst, const Surface* src, const Rect16* D, const Re
 void StretchKernel(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S, uint8_t kind,
                    uint8_t mode);
 
+// The sample-by-sample and 64-bit forms of the two scalers, kept as the references the fast
+// forms above are tested against; same contracts and same pixels.
+void StretchBilinearReference(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S,
+                              uint8_t mode);
+void StretchKernelReference(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S,
+                            uint8_t kind, uint8_t mode);
+
 // Allocation seam for the contributor tables and the working row; none restores MemAlloc.
 // Blocks are always released with MemFree, so a replacement must hand out MemAlloc blocks.
 using ResampleAllocFn = void* (*)(int32_t size);

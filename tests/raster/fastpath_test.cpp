@@ -10,6 +10,8 @@
 #include "engine/raster/blend_row.h"
 #include "engine/raster/blend_simd.h"
 #include "engine/raster/blit.h"
+#include "engine/raster/resample.h"
+#include "tests/raster/surface_fixture.h"
 
 namespace ql {
 namespace {
@@ -160,6 +162,102 @@ TEST(BlendRowPaths, UniformSpansTakenWhole) {
                 src[40] = 0x80123456;  // one pixel that breaks a transparent span
                 for (uint8_t o : {255, 128}) ExpectSameRow(path, src, dst, 1, 65, o);
             }
+        }
+    }
+}
+
+// --- scalers: random pictures, rectangles, modes and opacities, fast form against reference ---
+
+using fixture::MakeSurface;
+using fixture::PixelsOf;
+using fixture::SurfacePtr;
+
+SurfacePtr RandomPicture(PixelSource& pixels, int w, int h, uint8_t mode, uint8_t opacity) {
+    SurfacePtr s = MakeSurface(w, h, mode, opacity);
+    for (int i = 0; i < w * h; ++i) s->pixels[i] = pixels.Next();
+    return s;
+}
+
+// A non-empty rectangle inside a w × h Surface.
+Rect16 RandomRect(std::mt19937& rng, int w, int h) {
+    const int left = static_cast<int>(rng() % w), top = static_cast<int>(rng() % h);
+    const int right = left + 1 + static_cast<int>(rng() % (w - left));
+    const int bottom = top + 1 + static_cast<int>(rng() % (h - top));
+    return Rect16{static_cast<int16_t>(left), static_cast<int16_t>(top),
+                  static_cast<int16_t>(right), static_cast<int16_t>(bottom)};
+}
+
+using ScaleFn = void (*)(Surface*, const Surface*, const Rect16*, const Rect16*, uint8_t kind,
+                         uint8_t mode);
+
+// Draws random source rectangles into random destination rectangles with the fast and the
+// reference scaler and compares every destination pixel.
+void ExpectSameScaling(ScaleFn fast, ScaleFn reference, uint8_t kind, uint32_t seed) {
+    ResampleStateInit();
+    PixelSource pixels(seed);
+    std::mt19937 rng(seed);
+    for (int round = 0; round < 60; ++round) {
+        const int sw = 1 + static_cast<int>(rng() % 70), sh = 1 + static_cast<int>(rng() % 70);
+        const int dw = 1 + static_cast<int>(rng() % 70), dh = 1 + static_cast<int>(rng() % 70);
+        const uint8_t mode = round % 2 == 0 ? BlendCopy : BlendAlpha;
+        const uint8_t opacity = mode == BlendAlpha && round % 6 == 1 ? 1 : pixels.Opacity();
+        SurfacePtr src = RandomPicture(pixels, sw, sh, mode, opacity == 0 ? 255 : opacity);
+        SurfacePtr a = RandomPicture(pixels, dw, dh, BlendAlpha, 255);
+        SurfacePtr b = MakeSurface(dw, dh);
+        std::copy(a->pixels, a->pixels + dw * dh, b->pixels);
+        const Rect16 S = RandomRect(rng, sw, sh), D = RandomRect(rng, dw, dh);
+        fast(a.get(), src.get(), &D, &S, kind, mode);
+        reference(b.get(), src.get(), &D, &S, kind, mode);
+        ASSERT_EQ(PixelsOf(a.get()), PixelsOf(b.get()))
+            << "kind " << int(kind) << " round " << round << " mode " << int(mode) << " opacity "
+            << int(src->opacity);
+    }
+}
+
+void BilinearFast(Surface* d, const Surface* s, const Rect16* D, const Rect16* S, uint8_t,
+                  uint8_t mode) {
+    StretchBilinear(d, s, D, S, mode);
+}
+
+void BilinearReference(Surface* d, const Surface* s, const Rect16* D, const Rect16* S, uint8_t,
+                       uint8_t mode) {
+    StretchBilinearReference(d, s, D, S, mode);
+}
+
+TEST(ScalerPaths, BilinearRowsMatchTheSampleBySampleScaler) {
+    ExpectSameScaling(BilinearFast, BilinearReference, 0, 21);
+}
+
+TEST(ScalerPaths, KernelPassesMatchTheReferenceForEveryKernel) {
+    for (uint8_t kind :
+         {FilterTriangle, FilterHanning, FilterBSpline, FilterLanczos3, FilterMitchell}) {
+        ExpectSameScaling(StretchKernel, StretchKernelReference, kind, 30 + kind);
+    }
+}
+
+// The dock's own sizes, with whole images: 128 to 96 bilinear, 128 to 48 by every kernel.
+TEST(ScalerPaths, IconSizesMatch) {
+    ResampleStateInit();
+    PixelSource pixels(5);
+    for (uint8_t mode : {BlendCopy, BlendAlpha}) {
+        SurfacePtr src = RandomPicture(pixels, 128, 128, mode, 255);
+        const Rect16 S{0, 0, 128, 128};
+        for (int kind : {0, int{FilterTriangle}, int{FilterHanning}, int{FilterBSpline},
+                         int{FilterLanczos3}, int{FilterMitchell}}) {
+            const int16_t size = kind == 0 ? 96 : 48;
+            const Rect16 D{0, 0, size, size};
+            SurfacePtr a = RandomPicture(pixels, size, size, BlendAlpha, 255);
+            SurfacePtr b = MakeSurface(size, size);
+            std::copy(a->pixels, a->pixels + size * size, b->pixels);
+            if (kind == 0) {
+                StretchBilinear(a.get(), src.get(), &D, &S, mode);
+                StretchBilinearReference(b.get(), src.get(), &D, &S, mode);
+            } else {
+                StretchKernel(a.get(), src.get(), &D, &S, static_cast<uint8_t>(kind), mode);
+                StretchKernelReference(b.get(), src.get(), &D, &S, static_cast<uint8_t>(kind),
+                                       mode);
+            }
+            ASSERT_EQ(PixelsOf(a.get()), PixelsOf(b.get())) << "kind " << int(kind);
         }
     }
 }

@@ -1,0 +1,145 @@
+#include "engine/raster/resample_simd.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace ql {
+namespace {
+
+// Weights of the four neighbours in 1/1024. The one- and two-neighbour mixes of the sampler
+// work in 1/256; four times those weights and a shift by 10 give the same integers.
+struct Weights {
+    int32_t w00, w10, w01, w11;
+};
+
+Weights SampleWeights(uint32_t fx, uint32_t fy) {
+    const auto x = static_cast<int32_t>(fx), y = static_cast<int32_t>(fy);
+    if (fx == 0 && fy == 0) return {1024, 0, 0, 0};
+    if (fx == 0) return {4 * (256 - y), 0, 4 * y, 0};
+    if (fy == 0) return {4 * (256 - x), 4 * x, 0, 0};
+    return {512 - x - y, 256 + x - y, 256 - x + y, x + y};
+}
+
+#if defined(__SSE2__)
+
+Pixel Sample(Pixel p00, Pixel p10, Pixel p01, Pixel p11, const Weights& w) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top =
+        _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(p00)),
+                                            _mm_cvtsi32_si128(static_cast<int>(p10))),
+                          zero);
+    const __m128i bottom =
+        _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(p01)),
+                                            _mm_cvtsi32_si128(static_cast<int>(p11))),
+                          zero);
+    const __m128i sum = _mm_add_epi32(_mm_madd_epi16(top, _mm_set1_epi32(w.w00 | w.w10 << 16)),
+                                      _mm_madd_epi16(bottom, _mm_set1_epi32(w.w01 | w.w11 << 16)));
+    const __m128i c = _mm_packs_epi32(_mm_srli_epi32(sum, 10), zero);
+    return static_cast<Pixel>(_mm_cvtsi128_si32(_mm_packus_epi16(c, zero)));
+}
+
+#else
+
+Pixel Sample(Pixel p00, Pixel p10, Pixel p01, Pixel p11, const Weights& w) {
+    Pixel out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const auto c = [&](Pixel p) { return static_cast<int32_t>((p >> shift) & 255); };
+        const int32_t v = c(p00) * w.w00 + c(p10) * w.w10 + c(p01) * w.w01 + c(p11) * w.w11;
+        out |= static_cast<Pixel>(v >> 10) << shift;
+    }
+    return out;
+}
+
+#endif
+
+}  // namespace
+
+void BilinearSampleRow(const Surface* src, const Fixed* columns, int32_t count, int32_t yi,
+                       int32_t yn, uint32_t fy, Pixel* out) {
+    const Pixel* row0 = src->pixels + static_cast<size_t>(yi) * src->width;
+    const Pixel* row1 = src->pixels + static_cast<size_t>(yn) * src->width;
+    const int32_t last = src->width - 1;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t xi = columns[i] >> 16;
+        const uint32_t fx = (static_cast<uint32_t>(columns[i]) >> 8) & 255;
+        const int32_t xn = xi < last ? xi + 1 : xi;
+        out[i] = Sample(row0[xi], row0[xn], row1[xi], row1[xn], SampleWeights(fx, fy));
+    }
+}
+
+#if defined(__SSE2__)
+
+void KernelColumnSums(const Pixel* const* rows, const int16_t* weights, int32_t taps, Pixel ref,
+                      int32_t width, int32_t* cells) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i refColour = _mm_set1_epi32(static_cast<int>(ref & 0x00FFFFFF));
+    // A transparent pixel counts with the reference colour and alpha 0.
+    auto load = [&](const Pixel* p) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i clear = _mm_cmpeq_epi32(_mm_and_si128(v, alphaMask), zero);
+        return _mm_or_si128(_mm_and_si128(clear, refColour), _mm_andnot_si128(clear, v));
+    };
+    int32_t x = 0;
+    for (; x + 4 <= width; x += 4) {
+        __m128i acc0 = zero, acc1 = zero, acc2 = zero, acc3 = zero;
+        int32_t k = 0;
+        // Two rows at a time: their bytes interleaved meet the weight pair in one madd.
+        for (; k + 2 <= taps; k += 2) {
+            const __m128i a = load(rows[k] + x), b = load(rows[k + 1] + x);
+            const __m128i w =
+                _mm_set1_epi32(static_cast<uint16_t>(weights[k]) |
+                               static_cast<uint32_t>(static_cast<uint16_t>(weights[k + 1])) << 16);
+            const __m128i lo = _mm_unpacklo_epi8(a, b), hi = _mm_unpackhi_epi8(a, b);
+            acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(_mm_unpacklo_epi8(lo, zero), w));
+            acc1 = _mm_add_epi32(acc1, _mm_madd_epi16(_mm_unpackhi_epi8(lo, zero), w));
+            acc2 = _mm_add_epi32(acc2, _mm_madd_epi16(_mm_unpacklo_epi8(hi, zero), w));
+            acc3 = _mm_add_epi32(acc3, _mm_madd_epi16(_mm_unpackhi_epi8(hi, zero), w));
+        }
+        if (k < taps) {
+            const __m128i a = load(rows[k] + x);
+            const __m128i w = _mm_set1_epi32(static_cast<uint16_t>(weights[k]));
+            const __m128i lo = _mm_unpacklo_epi8(a, zero), hi = _mm_unpackhi_epi8(a, zero);
+            acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(_mm_unpacklo_epi16(lo, zero), w));
+            acc1 = _mm_add_epi32(acc1, _mm_madd_epi16(_mm_unpackhi_epi16(lo, zero), w));
+            acc2 = _mm_add_epi32(acc2, _mm_madd_epi16(_mm_unpacklo_epi16(hi, zero), w));
+            acc3 = _mm_add_epi32(acc3, _mm_madd_epi16(_mm_unpackhi_epi16(hi, zero), w));
+        }
+        auto* out = reinterpret_cast<__m128i*>(cells + 4 * x);
+        _mm_storeu_si128(out, acc0);
+        _mm_storeu_si128(out + 1, acc1);
+        _mm_storeu_si128(out + 2, acc2);
+        _mm_storeu_si128(out + 3, acc3);
+    }
+    for (; x < width; ++x) {
+        int32_t sum[4] = {0, 0, 0, 0};
+        for (int32_t k = 0; k < taps; ++k) {
+            const Pixel p = rows[k][x];
+            const Pixel c = (p >> 24) != 0 ? p : (ref & 0x00FFFFFF);
+            for (int ch = 0; ch < 4; ++ch)
+                sum[ch] += weights[k] * static_cast<int32_t>((c >> (8 * ch)) & 255);
+        }
+        for (int ch = 0; ch < 4; ++ch) cells[4 * x + ch] = sum[ch];
+    }
+}
+
+#else
+
+void KernelColumnSums(const Pixel* const* rows, const int16_t* weights, int32_t taps, Pixel ref,
+                      int32_t width, int32_t* cells) {
+    for (int32_t x = 0; x < width; ++x) {
+        int32_t sum[4] = {0, 0, 0, 0};
+        for (int32_t k = 0; k < taps; ++k) {
+            const Pixel p = rows[k][x];
+            const Pixel c = (p >> 24) != 0 ? p : (ref & 0x00FFFFFF);
+            for (int ch = 0; ch < 4; ++ch)
+                sum[ch] += weights[k] * static_cast<int32_t>((c >> (8 * ch)) & 255);
+        }
+        for (int ch = 0; ch < 4; ++ch) cells[4 * x + ch] = sum[ch];
+    }
+}
+
+#endif
+
+}  // namespace ql
