@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/raster/blit.h"
+#include "engine/raster/exact_divisor.h"
 
 namespace ql {
 namespace {
@@ -63,6 +64,53 @@ ResultCode RunEffect(Surface* dst, const Surface* src, const Rect16* dstRect, co
     return ResultOk;
 }
 
+// True when the square of half-side r around (x, y) lies wholly inside the Surface, so the
+// fast forms below read their neighbourhood without a bounds check per pixel.
+bool Interior(const Surface* s, int32_t x, int32_t y, int32_t r) {
+    return x >= r && y >= r && x + r < s->width && y + r < s->height;
+}
+
+Pixel SharpenFinish(Pixel centre, const int32_t* sums, int32_t strength) {
+    auto sharpen = [&](int32_t cc, int32_t sum) {
+        const int32_t v = (cc * 256 - strength * (sum / kSharpenKernelSum)) / (256 - strength);
+        return static_cast<uint32_t>(std::clamp(v, 0, 255));
+    };
+    return PackArgb(sharpen(Channel(centre, 24), sums[0]), sharpen(Channel(centre, 16), sums[1]),
+                    sharpen(Channel(centre, 8), sums[2]), sharpen(Channel(centre, 0), sums[3]));
+}
+
+// SharpenFinish with the division by 256 − strength done by multiplication.
+Pixel SharpenFinishFast(Pixel centre, const int32_t* sums, int32_t strength,
+                        const ExactDivisor& divisor) {
+    auto sharpen = [&](int32_t cc, int32_t sum) {
+        const int32_t v = divisor.Divide(cc * 256 - strength * (sum / kSharpenKernelSum));
+        return static_cast<uint32_t>(std::clamp(v, 0, 255));
+    };
+    return PackArgb(sharpen(Channel(centre, 24), sums[0]), sharpen(Channel(centre, 16), sums[1]),
+                    sharpen(Channel(centre, 8), sums[2]), sharpen(Channel(centre, 0), sums[3]));
+}
+
+// SharpenPixel for a pixel whose 3 × 3 neighbourhood is inside the source.
+Pixel SharpenInterior(const Surface* src, int32_t x, int32_t y, int32_t strength,
+                      const ExactDivisor& divisor) {
+    const Pixel centre = *PixelAt(src, x, y);
+    int32_t sums[4] = {0, 0, 0, 0};
+    for (int32_t dy = -1; dy <= 1; ++dy) {
+        const Pixel* row = PixelAt(src, x - 1, y + dy);
+        for (int32_t dx = 0; dx < 3; ++dx) {
+            const int32_t weight = kSharpenKernel[dy + 1][dx];
+            const Pixel p = row[dx];
+            const int32_t alpha = Channel(p, 24);
+            const Pixel colour = alpha > 0 ? p : centre;
+            sums[0] += weight * alpha;
+            sums[1] += weight * Channel(colour, 16);
+            sums[2] += weight * Channel(colour, 8);
+            sums[3] += weight * Channel(colour, 0);
+        }
+    }
+    return SharpenFinishFast(centre, sums, strength, divisor);
+}
+
 Pixel SharpenPixel(const Surface* src, int32_t x, int32_t y, int32_t strength) {
     const Pixel centre = *PixelAt(src, x, y);
     int32_t sums[4] = {0, 0, 0, 0};  // alpha, red, green, blue
@@ -80,12 +128,7 @@ Pixel SharpenPixel(const Surface* src, int32_t x, int32_t y, int32_t strength) {
             sums[3] += weight * Channel(colour, 0);
         }
     }
-    auto sharpen = [&](int32_t cc, int32_t sum) {
-        const int32_t v = (cc * 256 - strength * (sum / kSharpenKernelSum)) / (256 - strength);
-        return static_cast<uint32_t>(std::clamp(v, 0, 255));
-    };
-    return PackArgb(sharpen(Channel(centre, 24), sums[0]), sharpen(Channel(centre, 16), sums[1]),
-                    sharpen(Channel(centre, 8), sums[2]), sharpen(Channel(centre, 0), sums[3]));
+    return SharpenFinish(centre, sums, strength);
 }
 
 // Glow tables for one call: the alpha curve and the (2r + 1)² kernel with its integer inverse.
@@ -116,6 +159,18 @@ void BuildGlowTables(int32_t r, GlowTables* t) {
     t->inverse = 65536 / total;
 }
 
+Pixel GlowResult(int32_t sum, const GlowTables& t, Pixel colour);
+
+// GlowPixel for a pixel whose whole kernel square is inside the source.
+Pixel GlowInterior(const Surface* src, int32_t x, int32_t y, const GlowTables& t, Pixel colour) {
+    int32_t sum = 0;
+    for (int32_t ky = 0; ky < t.side; ++ky) {
+        const Pixel* row = PixelAt(src, x - t.radius, y + ky - t.radius);
+        for (int32_t kx = 0; kx < t.side; ++kx) sum += t.kernel[ky][kx] * Channel(row[kx], 24);
+    }
+    return GlowResult(sum, t, colour);
+}
+
 Pixel GlowPixel(const Surface* src, int32_t x, int32_t y, const GlowTables& t, Pixel colour) {
     int32_t sum = 0;
     for (int32_t ky = 0; ky < t.side; ++ky) {
@@ -126,6 +181,10 @@ Pixel GlowPixel(const Surface* src, int32_t x, int32_t y, const GlowTables& t, P
             }
         }
     }
+    return GlowResult(sum, t, colour);
+}
+
+Pixel GlowResult(int32_t sum, const GlowTables& t, Pixel colour) {
     const int64_t ca = Channel(colour, 24);
     const int64_t a = ((((ca + 1) * sum) >> 8) * t.inverse) >> 16;
     return static_cast<Pixel>(t.curve[std::min<int64_t>(a, 255)]) << 24 | (colour & 0x00FFFFFF);
@@ -157,6 +216,22 @@ void BuildDilateWindow(int32_t n, DilateWindow* w) {
     }
 }
 
+// DilatePixel for a pixel whose whole window is inside the source.
+Pixel DilateInterior(const Surface* src, int32_t x, int32_t y, const DilateWindow& w) {
+    Pixel selected = *PixelAt(src, x, y);
+    int32_t best = 0;
+    for (int32_t c = 0; c < w.count; ++c) {
+        const Pixel p = *PixelAt(src, x + w.dx[c], y + w.dy[c]);
+        const int32_t score =
+            (768 - Channel(p, 16) - Channel(p, 8) - Channel(p, 0)) * Channel(p, 24);
+        if (score > best) {
+            best = score;
+            selected = p;
+        }
+    }
+    return selected;
+}
+
 Pixel DilatePixel(const Surface* src, int32_t x, int32_t y, const DilateWindow& w) {
     Pixel selected = *PixelAt(src, x, y);
     int32_t best = 0;
@@ -175,28 +250,73 @@ Pixel DilatePixel(const Surface* src, int32_t x, int32_t y, const DilateWindow& 
 
 }  // namespace
 
-ResultCode SurfaceSharpenBlit(Surface* dst, const Surface* src, const Rect16* dstRect,
-                              const Rect16* srcRect, uint8_t strength) {
+namespace {
+
+ResultCode Sharpen(Surface* dst, const Surface* src, const Rect16* dstRect, const Rect16* srcRect,
+                   uint8_t strength, bool reference) {
     if (strength == 0) return SurfaceBlit(dst, src, dstRect, srcRect);
     const int32_t e = strength;
-    return RunEffect(dst, src, dstRect, srcRect, false,
-                     [&](int32_t x, int32_t y) { return SharpenPixel(src, x, y, e); });
+    const ExactDivisor divisor(256 - e);
+    return RunEffect(dst, src, dstRect, srcRect, false, [&](int32_t x, int32_t y) {
+        if (!reference && Interior(src, x, y, 1)) return SharpenInterior(src, x, y, e, divisor);
+        return SharpenPixel(src, x, y, e);
+    });
+}
+
+ResultCode Glow(Surface* dst, const Surface* src, const Rect16* dstRect, const Rect16* srcRect,
+                uint8_t radius, Pixel colour, bool reference) {
+    GlowTables tables;
+    BuildGlowTables(std::min<int32_t>(radius, kMaxRadius), &tables);
+    return RunEffect(dst, src, dstRect, srcRect, false, [&](int32_t x, int32_t y) {
+        if (!reference && Interior(src, x, y, tables.radius)) {
+            return GlowInterior(src, x, y, tables, colour);
+        }
+        return GlowPixel(src, x, y, tables, colour);
+    });
+}
+
+ResultCode Dilate(Surface* dst, const Surface* src, const Rect16* dstRect, const Rect16* srcRect,
+                  uint8_t radius, bool reference) {
+    const int32_t n = std::min<int32_t>(radius, kMaxRadius);
+    DilateWindow window;
+    BuildDilateWindow(n, &window);
+    const int32_t reach = n == 1 ? 1 : (n + 1) / 2;
+    return RunEffect(dst, src, dstRect, srcRect, false, [&](int32_t x, int32_t y) {
+        if (!reference && Interior(src, x, y, reach)) return DilateInterior(src, x, y, window);
+        return DilatePixel(src, x, y, window);
+    });
+}
+
+}  // namespace
+
+ResultCode SurfaceSharpenBlit(Surface* dst, const Surface* src, const Rect16* dstRect,
+                              const Rect16* srcRect, uint8_t strength) {
+    return Sharpen(dst, src, dstRect, srcRect, strength, false);
+}
+
+ResultCode SurfaceSharpenBlitReference(Surface* dst, const Surface* src, const Rect16* dstRect,
+                                       const Rect16* srcRect, uint8_t strength) {
+    return Sharpen(dst, src, dstRect, srcRect, strength, true);
 }
 
 ResultCode SurfaceGlowBlit(Surface* dst, const Surface* src, const Rect16* dstRect,
                            const Rect16* srcRect, uint8_t radius, Pixel colour) {
-    GlowTables tables;
-    BuildGlowTables(std::min<int32_t>(radius, kMaxRadius), &tables);
-    return RunEffect(dst, src, dstRect, srcRect, false,
-                     [&](int32_t x, int32_t y) { return GlowPixel(src, x, y, tables, colour); });
+    return Glow(dst, src, dstRect, srcRect, radius, colour, false);
+}
+
+ResultCode SurfaceGlowBlitReference(Surface* dst, const Surface* src, const Rect16* dstRect,
+                                    const Rect16* srcRect, uint8_t radius, Pixel colour) {
+    return Glow(dst, src, dstRect, srcRect, radius, colour, true);
 }
 
 ResultCode SurfaceDilateBlit(Surface* dst, const Surface* src, const Rect16* dstRect,
                              const Rect16* srcRect, uint8_t radius) {
-    DilateWindow window;
-    BuildDilateWindow(std::min<int32_t>(radius, kMaxRadius), &window);
-    return RunEffect(dst, src, dstRect, srcRect, false,
-                     [&](int32_t x, int32_t y) { return DilatePixel(src, x, y, window); });
+    return Dilate(dst, src, dstRect, srcRect, radius, false);
+}
+
+ResultCode SurfaceDilateBlitReference(Surface* dst, const Surface* src, const Rect16* dstRect,
+                                      const Rect16* srcRect, uint8_t radius) {
+    return Dilate(dst, src, dstRect, srcRect, radius, true);
 }
 
 ResultCode SurfaceAdjustBrightness(Surface* dst, const Surface* src, const Rect16* dstRect,

@@ -27,4 +27,13 @@ ResultCode SurfaceDilateBlit(Surface* dst, const Surface* src, const Rect16* dst
 ResultCode SurfaceAdjustBrightness(Surface* dst, const Surface* src, const Rect16* dstRect,
                                    const Rect16* srcRect, int16_t amount);
 
+// Pixel-by-pixel forms of the three neighbourhood effects, every neighbour checked against the
+// source's edges; the references the faster forms above are tested against.
+ResultCode SurfaceSharpenBlitReference(Surface* dst, const Surface* src, const Rect16* dstRect,
+                                       const Rect16* srcRect, uint8_t strength);
+ResultCode SurfaceGlowBlitReference(Surface* dst, const Surface* src, const Rect16* dstRect,
+                                    const Rect16* srcRect, uint8_t radius, Pixel colour);
+ResultCode SurfaceDilateBlitReference(Surface* dst, const Surface* src, const Rect16* dstRect,
+                                      const Rect16* srcRect, uint8_t radius);
+
 }  // namespace ql

@@ -10,6 +10,8 @@
 #include "engine/raster/blend_row.h"
 #include "engine/raster/blend_simd.h"
 #include "engine/raster/blit.h"
+#include "engine/raster/effects.h"
+#include "engine/raster/exact_divisor.h"
 #include "engine/raster/resample.h"
 #include "tests/raster/surface_fixture.h"
 
@@ -258,6 +260,76 @@ TEST(ScalerPaths, IconSizesMatch) {
                                        mode);
             }
             ASSERT_EQ(PixelsOf(a.get()), PixelsOf(b.get())) << "kind " << int(kind);
+        }
+    }
+}
+
+TEST(ExactDivisor, TruncatesLikeDivisionForEveryDivisorAndNumerator) {
+    for (int32_t d = 1; d <= 255; ++d) {
+        const ExactDivisor divisor(d);
+        for (int32_t n = -65535; n <= 65535; ++n) {
+            if (divisor.Divide(n) != n / d) {
+                FAIL() << n << " / " << d;
+            }
+        }
+    }
+}
+
+// --- effects: the interior forms against the edge-checked references ---
+
+struct EffectCase {
+    const char* name;
+    ResultCode (*fast)(Surface*, const Surface*, const Rect16*, const Rect16*, int);
+    ResultCode (*reference)(Surface*, const Surface*, const Rect16*, const Rect16*, int);
+    int parameters[4];
+};
+
+const EffectCase kEffects[] = {
+    {"sharpen",
+     [](Surface* d, const Surface* s, const Rect16* D, const Rect16* S, int p) {
+         return SurfaceSharpenBlit(d, s, D, S, static_cast<uint8_t>(p));
+     },
+     [](Surface* d, const Surface* s, const Rect16* D, const Rect16* S, int p) {
+         return SurfaceSharpenBlitReference(d, s, D, S, static_cast<uint8_t>(p));
+     },
+     {1, 150, 254, 255}},
+    {"glow",
+     [](Surface* d, const Surface* s, const Rect16* D, const Rect16* S, int p) {
+         return SurfaceGlowBlit(d, s, D, S, static_cast<uint8_t>(p), 0xC0102030);
+     },
+     [](Surface* d, const Surface* s, const Rect16* D, const Rect16* S, int p) {
+         return SurfaceGlowBlitReference(d, s, D, S, static_cast<uint8_t>(p), 0xC0102030);
+     },
+     {0, 1, 3, 10}},
+    {"dilate",
+     [](Surface* d, const Surface* s, const Rect16* D, const Rect16* S, int p) {
+         return SurfaceDilateBlit(d, s, D, S, static_cast<uint8_t>(p));
+     },
+     [](Surface* d, const Surface* s, const Rect16* D, const Rect16* S, int p) {
+         return SurfaceDilateBlitReference(d, s, D, S, static_cast<uint8_t>(p));
+     },
+     {0, 1, 2, 5}},
+};
+
+TEST(EffectPaths, InteriorFormsMatchTheEdgeCheckedReferences) {
+    PixelSource pixels(41);
+    std::mt19937 rng(41);
+    for (const EffectCase& effect : kEffects) {
+        for (int parameter : effect.parameters) {
+            for (int round = 0; round < 12; ++round) {
+                const int w = 1 + static_cast<int>(rng() % 40),
+                          h = 1 + static_cast<int>(rng() % 30);
+                const uint8_t mode = round % 2 == 0 ? BlendCopy : BlendAlpha;
+                SurfacePtr src = RandomPicture(pixels, w, h, mode, round % 4 == 1 ? 128 : 255);
+                SurfacePtr a = RandomPicture(pixels, w, h, BlendAlpha, 255);
+                SurfacePtr b = MakeSurface(w, h);
+                std::copy(a->pixels, a->pixels + w * h, b->pixels);
+                const Rect16 S = RandomRect(rng, w, h);
+                ASSERT_EQ(effect.fast(a.get(), src.get(), nullptr, &S, parameter),
+                          effect.reference(b.get(), src.get(), nullptr, &S, parameter));
+                ASSERT_EQ(PixelsOf(a.get()), PixelsOf(b.get()))
+                    << effect.name << " " << parameter << " round " << round;
+            }
         }
     }
 }
