@@ -6,6 +6,7 @@
 #include <pixman.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "bench/fixtures.h"
@@ -56,16 +57,47 @@ void CopyRef(benchmark::State& state) {
     SurfaceDestroy(dst);
 }
 
-// --- blend: a 96-pixel icon over opaque, partly transparent and transparent destinations ---
+// --- copy of an icon image in copy mode, against pixman's SRC operator on the same pixels ---
+
+void CopyIconOurs(benchmark::State& state, int size) {
+    Surface* src = MakeIcon(size);
+    Surface* dst = MakeUniform(size, size, 0);
+    SurfaceSetBlendMode(src, BlendCopy);
+    for (auto _ : state) {
+        SurfaceBlit(dst, src, nullptr, nullptr);
+        benchmark::DoNotOptimize(dst->pixels);
+    }
+    SurfaceDestroy(src);
+    SurfaceDestroy(dst);
+}
+
+void CopyIconRef(benchmark::State& state, int size) {
+    Surface* icon = MakeIcon(size);
+    auto srcBits = Premultiplied(icon);
+    std::vector<uint32_t> dstBits(srcBits.size());
+    pixman_image_t* s = Wrap(srcBits.data(), size, size);
+    pixman_image_t* d = Wrap(dstBits.data(), size, size);
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_SRC, s, nullptr, d, 0, 0, 0, 0, 0, 0, size, size);
+        benchmark::DoNotOptimize(dstBits.data());
+    }
+    pixman_image_unref(s);
+    pixman_image_unref(d);
+    SurfaceDestroy(icon);
+}
+
+// --- blend: a 48- or 96-pixel icon over opaque, partly transparent and transparent destinations
+// ---
 
 struct BlendCase {
     uint8_t destAlpha;
     bool restore;  // blending changes the destination's alpha, so it is put back each time
+    int size;      // icon side in pixels
 };
 
 void BlendOurs(benchmark::State& state, BlendCase c) {
-    Surface* icon = MakeIcon(96);
-    Surface* dst = MakeUniform(96, 96, c.destAlpha);
+    Surface* icon = MakeIcon(c.size);
+    Surface* dst = MakeUniform(c.size, c.size, c.destAlpha);
     const auto saved = Saved(dst);
     for (auto _ : state) {
         if (c.restore) Restore(dst, saved);
@@ -77,16 +109,16 @@ void BlendOurs(benchmark::State& state, BlendCase c) {
 }
 
 void BlendRef(benchmark::State& state, BlendCase c) {
-    Surface* icon = MakeIcon(96);
-    Surface* dst = MakeUniform(96, 96, c.destAlpha);
+    Surface* icon = MakeIcon(c.size);
+    Surface* dst = MakeUniform(c.size, c.size, c.destAlpha);
     auto iconBits = Premultiplied(icon);
     auto dstBits = Premultiplied(dst);
     const auto saved = dstBits;
-    pixman_image_t* s = Wrap(iconBits.data(), 96, 96);
-    pixman_image_t* d = Wrap(dstBits.data(), 96, 96);
+    pixman_image_t* s = Wrap(iconBits.data(), c.size, c.size);
+    pixman_image_t* d = Wrap(dstBits.data(), c.size, c.size);
     for (auto _ : state) {
         if (c.restore) std::memcpy(dstBits.data(), saved.data(), saved.size() * 4);
-        pixman_image_composite32(PIXMAN_OP_OVER, s, nullptr, d, 0, 0, 0, 0, 0, 0, 96, 96);
+        pixman_image_composite32(PIXMAN_OP_OVER, s, nullptr, d, 0, 0, 0, 0, 0, 0, c.size, c.size);
         benchmark::DoNotOptimize(dstBits.data());
     }
     pixman_image_unref(s);
@@ -96,7 +128,7 @@ void BlendRef(benchmark::State& state, BlendCase c) {
 }
 
 void BlendReset(benchmark::State& state, BlendCase c) {
-    Surface* dst = MakeUniform(96, 96, c.destAlpha);
+    Surface* dst = MakeUniform(c.size, c.size, c.destAlpha);
     const auto saved = Saved(dst);
     for (auto _ : state) {
         Restore(dst, saved);
@@ -121,8 +153,7 @@ void StretchOurs(benchmark::State& state, uint8_t filter, int size) {
     SurfaceDestroy(dst);
 }
 
-void StretchRef(benchmark::State& state, pixman_filter_t filter, pixman_kernel_t kernel,
-                int size) {
+void StretchRef(benchmark::State& state, pixman_filter_t filter, pixman_kernel_t kernel, int size) {
     Surface* icon = MakeIcon(128);
     auto iconBits = Premultiplied(icon);
     std::vector<uint32_t> dstBits(static_cast<size_t>(size) * size);
@@ -132,11 +163,14 @@ void StretchRef(benchmark::State& state, pixman_filter_t filter, pixman_kernel_t
     pixman_transform_t t;
     pixman_transform_init_scale(&t, pixman_double_to_fixed(scale), pixman_double_to_fixed(scale));
     pixman_image_set_transform(s, &t);
+    // Our scalers clamp every sample position into the source; PAD makes pixman do the same
+    // at the edges instead of fading them into transparency.
+    pixman_image_set_repeat(s, PIXMAN_REPEAT_PAD);
     if (filter == PIXMAN_FILTER_SEPARABLE_CONVOLUTION) {
         int n = 0;
         pixman_fixed_t* params = pixman_filter_create_separable_convolution(
-            &n, pixman_double_to_fixed(scale), pixman_double_to_fixed(scale),
-            PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_IMPULSE, kernel, kernel, 4, 4);
+            &n, pixman_double_to_fixed(scale), pixman_double_to_fixed(scale), PIXMAN_KERNEL_IMPULSE,
+            PIXMAN_KERNEL_IMPULSE, kernel, kernel, 4, 4);
         pixman_image_set_filter(s, filter, params, n);
         free(params);
     } else {
@@ -173,12 +207,19 @@ void RegisterRasterBenchmarks() {
     benchmark::RegisterBenchmark("copy_frame/ours", CopyOurs);
     benchmark::RegisterBenchmark("copy_frame/ref", CopyRef);
 
+    for (int size : {48, 96}) {
+        const std::string base = "copy_icon" + std::to_string(size);
+        benchmark::RegisterBenchmark((base + "/ours").c_str(), CopyIconOurs, size);
+        benchmark::RegisterBenchmark((base + "/ref").c_str(), CopyIconRef, size);
+    }
+
     const struct {
         const char* name;
         BlendCase c;
-    } blends[] = {{"blend_over_opaque", {255, false}},
-                  {"blend_over_partial", {128, true}},
-                  {"blend_over_transparent", {0, true}}};
+    } blends[] = {
+        {"blend48_over_opaque", {255, false, 48}},   {"blend48_over_partial", {128, true, 48}},
+        {"blend48_over_transparent", {0, true, 48}}, {"blend96_over_opaque", {255, false, 96}},
+        {"blend96_over_partial", {128, true, 96}},   {"blend96_over_transparent", {0, true, 96}}};
     for (const auto& b : blends) {
         const std::string base = b.name;
         benchmark::RegisterBenchmark((base + "/ours").c_str(), BlendOurs, b.c);
@@ -205,8 +246,9 @@ void RegisterRasterBenchmarks() {
         });
     });
     benchmark::RegisterBenchmark("dilate_r1_162x28/ours", [](benchmark::State& s) {
-        EffectOurs(s, 162, 28,
-                   [](Surface* d, Surface* src) { SurfaceDilateBlit(d, src, nullptr, nullptr, 1); });
+        EffectOurs(s, 162, 28, [](Surface* d, Surface* src) {
+            SurfaceDilateBlit(d, src, nullptr, nullptr, 1);
+        });
     });
     benchmark::RegisterBenchmark("sharpen_48x48/ours", [](benchmark::State& s) {
         EffectOurs(s, 48, 48, [](Surface* d, Surface* src) {

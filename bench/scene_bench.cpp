@@ -20,36 +20,54 @@ struct DockScene {
     Layer* text = nullptr;
 };
 
-// An opaque copy-mode panel over the whole frame, a mostly transparent icon layer with a row
-// of 48-pixel icons, and a small title layer.
+// The dock's scene at rest, laid out as the dock lays it out for a 650 × 154 window with ten
+// 48-pixel icons (largest 96), a 60-row panel and a 14-pixel font: a copy-mode panel layer over
+// the bottom 60 rows holding the panel in its middle and transparency at both ends, an icon
+// layer over the bottom 126 rows with the icons standing on the panel's middle and their faint
+// reflection below, and a title layer of a quarter of the width above the icons. No layer
+// covers the whole frame, so a full redraw clears the frame first, as the dock's does.
+constexpr int kPanelRows = 60, kIconRows = 126, kIcon = 48, kIconCount = 10;
+constexpr int kPanelWidth = kIcon * kIconCount + 40;
+constexpr int kPanelLeft = (kFrameWidth - kPanelWidth) / 2;
+
 DockScene& Build() {
     static DockScene scene = [] {
         DockScene d;
-        Rect16 frame{0, 0, kFrameWidth, kFrameHeight};
-        LayerCreate(&d.panel, 0, "Panel Layer", &frame);
-        LayerCreate(&d.icons, 1, "Icon Layer", &frame);
-        Rect16 title{244, 4, 406, 32};
+        const Rect16 panelRect{0, kFrameHeight - kPanelRows, kFrameWidth, kFrameHeight};
+        const Rect16 iconRect{0, kFrameHeight - kIconRows, kFrameWidth, kFrameHeight};
+        const Rect16 title{244, 0, 244 + kFrameWidth / 4, kFrameHeight - kIconRows};
+        LayerCreate(&d.panel, 0, "Panel Layer", &panelRect);
+        LayerCreate(&d.icons, 1, "Icon Layer", &iconRect);
         LayerCreate(&d.text, 2, "Text Layer", &title);
 
         Surface* s = nullptr;
         LayerGetSurface(&s, d.panel);
-        Surface* panel = MakeUniform(kFrameWidth, kFrameHeight, 255);
-        SurfaceSetBlendMode(panel, BlendCopy);
-        SurfaceBlit(s, panel, nullptr, nullptr);
-        SurfaceDestroy(panel);
         SurfaceSetBlendMode(s, BlendCopy);
+        Surface* panel = MakeUniform(kPanelWidth, kPanelRows, 230);
+        SurfaceSetBlendMode(panel, BlendCopy);
+        const Rect16 panelAt{kPanelLeft, 0, kPanelLeft + kPanelWidth, kPanelRows};
+        SurfaceBlit(s, panel, &panelAt, nullptr);
+        SurfaceDestroy(panel);
 
         LayerGetSurface(&s, d.icons);
-        Surface* icon = MakeIcon(48);
-        for (int i = 0; i < 10; ++i) {
-            Rect16 at{static_cast<int16_t>(40 + i * 58), 90, static_cast<int16_t>(88 + i * 58),
-                      138};
+        Surface* icon = MakeIcon(kIcon);
+        const int baseline = kIconRows - kPanelRows / 2;
+        for (int i = 0; i < kIconCount; ++i) {
+            const auto x = static_cast<int16_t>(kPanelLeft + 20 + i * kIcon);
+            const Rect16 at{x, static_cast<int16_t>(baseline - kIcon),
+                            static_cast<int16_t>(x + kIcon), static_cast<int16_t>(baseline)};
+            SurfaceSetOpacity(icon, 255);
             SurfaceBlit(s, icon, &at, nullptr);
+            const Rect16 reflection{x, static_cast<int16_t>(baseline),
+                                    static_cast<int16_t>(x + kIcon),
+                                    static_cast<int16_t>(baseline + kPanelRows / 2 - 4)};
+            SurfaceSetOpacity(icon, 70);
+            SurfaceBlit(s, icon, &reflection, nullptr);
         }
         SurfaceDestroy(icon);
 
         LayerGetSurface(&s, d.text);
-        Surface* strokes = MakeStrokes(162, 28);
+        Surface* strokes = MakeStrokes(kFrameWidth / 4, kFrameHeight - kIconRows);
         SurfaceBlit(s, strokes, nullptr, nullptr);
         SurfaceDestroy(strokes);
         return d;
@@ -74,10 +92,13 @@ void RedrawAllRef(benchmark::State& state) {
     }
 }
 
-// A typical magnification step: the icon band and a strip of the panel are dirty.
+// A typical magnification step: the band of the magnified icons (up to 96 pixels high, with
+// their reflection) and the strip of the panel beneath them are dirty.
 void FlushTypicalOurs(benchmark::State& state) {
     DockScene& d = Build();
-    const Rect16 band{20, 40, 630, 140}, strip{0, 120, 650, 154};
+    const Rect16 band{150, kFrameHeight - kIconRows, 500, kFrameHeight - 4};
+    const Rect16 strip{kPanelLeft, kFrameHeight - kPanelRows, kPanelLeft + kPanelWidth,
+                       kFrameHeight};
     for (auto _ : state) {
         DirtyAdd(&band, d.icons);
         DirtyAdd(&strip, d.panel);
