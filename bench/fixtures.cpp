@@ -14,8 +14,7 @@ Surface* Make(int width, int height) {
 
 uint32_t ColourAt(int x, int y) {
     return static_cast<uint32_t>((x * 7 + y * 3) & 255) << 16 |
-           static_cast<uint32_t>((x * 2 + y * 5) & 255) << 8 |
-           static_cast<uint32_t>((x ^ y) & 255);
+           static_cast<uint32_t>((x * 2 + y * 5) & 255) << 8 | static_cast<uint32_t>((x ^ y) & 255);
 }
 
 }  // namespace

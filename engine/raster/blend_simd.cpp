@@ -190,6 +190,15 @@ inline __attribute__((target("avx2"))) __m256i Blend8(__m256i s, __m256i d, uint
     return Select256(saZero, d, Select256(daZero, overClear, general));
 }
 
+// True when none of the 16 pixels from p has any alpha.
+bool Clear16(const Pixel* p) {
+    const auto* v = reinterpret_cast<const __m128i*>(p);
+    const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(v), _mm_loadu_si128(v + 1)),
+                                     _mm_or_si128(_mm_loadu_si128(v + 2), _mm_loadu_si128(v + 3)));
+    const __m128i alpha = _mm_and_si128(any, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_setzero_si128())) == 0xFFFF;
+}
+
 }  // namespace
 
 bool BlendHasSse2() {
@@ -199,15 +208,6 @@ bool BlendHasSse2() {
 bool BlendHasAvx2() {
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
-}
-
-// True when none of the 16 pixels from p has any alpha.
-bool Clear16(const Pixel* p) {
-    const auto* v = reinterpret_cast<const __m128i*>(p);
-    const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(v), _mm_loadu_si128(v + 1)),
-                                     _mm_or_si128(_mm_loadu_si128(v + 2), _mm_loadu_si128(v + 3)));
-    const __m128i alpha = _mm_and_si128(any, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
-    return _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_setzero_si128())) == 0xFFFF;
 }
 
 void BlendRowSse2(Pixel* dst, const Pixel* src, int32_t count, uint8_t opacity) {

@@ -23,23 +23,57 @@ Weights SampleWeights(uint32_t fx, uint32_t fy) {
 
 #if defined(__SSE2__)
 
-Pixel Sample(Pixel p00, Pixel p10, Pixel p01, Pixel p11, const Weights& w) {
+// The four neighbours of column xi as 16-bit channels: P00 and P10 interleaved in the low half,
+// P01 and P11 in the high half of the byte vector, so one madd per half applies a weight pair.
+__m128i Neighbours(const Pixel* row0, const Pixel* row1, int32_t xi, bool hasRight) {
+    __m128i top, bottom;
+    if (hasRight) {
+        top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0 + xi));
+        bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1 + xi));
+    } else {  // the last column repeats itself as its right neighbour
+        top = _mm_cvtsi32_si128(static_cast<int>(row0[xi]));
+        bottom = _mm_cvtsi32_si128(static_cast<int>(row1[xi]));
+        top = _mm_unpacklo_epi32(top, top);
+        bottom = _mm_unpacklo_epi32(bottom, bottom);
+    }
+    return _mm_unpacklo_epi64(_mm_unpacklo_epi8(top, _mm_srli_si128(top, 4)),
+                              _mm_unpacklo_epi8(bottom, _mm_srli_si128(bottom, 4)));
+}
+
+__m128i SampleSums(__m128i n, const Weights& w) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i top =
-        _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(p00)),
-                                            _mm_cvtsi32_si128(static_cast<int>(p10))),
-                          zero);
-    const __m128i bottom =
-        _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(p01)),
-                                            _mm_cvtsi32_si128(static_cast<int>(p11))),
-                          zero);
-    const __m128i sum = _mm_add_epi32(_mm_madd_epi16(top, _mm_set1_epi32(w.w00 | w.w10 << 16)),
-                                      _mm_madd_epi16(bottom, _mm_set1_epi32(w.w01 | w.w11 << 16)));
-    const __m128i c = _mm_packs_epi32(_mm_srli_epi32(sum, 10), zero);
-    return static_cast<Pixel>(_mm_cvtsi128_si32(_mm_packus_epi16(c, zero)));
+    const __m128i sum = _mm_add_epi32(
+        _mm_madd_epi16(_mm_unpacklo_epi8(n, zero), _mm_set1_epi32(w.w00 | w.w10 << 16)),
+        _mm_madd_epi16(_mm_unpackhi_epi8(n, zero), _mm_set1_epi32(w.w01 | w.w11 << 16)));
+    return _mm_srli_epi32(sum, 10);
+}
+
+}  // namespace
+
+void BilinearSampleRow(const Surface* src, const Fixed* columns, int32_t count, int32_t yi,
+                       int32_t yn, uint32_t fy, Pixel* out) {
+    const Pixel* row0 = src->pixels + static_cast<size_t>(yi) * src->width;
+    const Pixel* row1 = src->pixels + static_cast<size_t>(yn) * src->width;
+    const int32_t last = src->width - 1;
+    auto sums = [&](int32_t i) {
+        const int32_t xi = columns[i] >> 16;
+        const uint32_t fx = (static_cast<uint32_t>(columns[i]) >> 8) & 255;
+        return SampleSums(Neighbours(row0, row1, xi, xi < last), SampleWeights(fx, fy));
+    };
+    int32_t i = 0;
+    for (; i + 2 <= count; i += 2) {
+        const __m128i pair = _mm_packs_epi32(sums(i), sums(i + 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(pair, pair));
+    }
+    if (i < count) {
+        const __m128i one = _mm_packs_epi32(sums(i), _mm_setzero_si128());
+        out[i] = static_cast<Pixel>(_mm_cvtsi128_si32(_mm_packus_epi16(one, one)));
+    }
 }
 
 #else
+
+namespace {
 
 Pixel Sample(Pixel p00, Pixel p10, Pixel p01, Pixel p11, const Weights& w) {
     Pixel out = 0;
@@ -50,8 +84,6 @@ Pixel Sample(Pixel p00, Pixel p10, Pixel p01, Pixel p11, const Weights& w) {
     }
     return out;
 }
-
-#endif
 
 }  // namespace
 
@@ -67,6 +99,8 @@ void BilinearSampleRow(const Surface* src, const Fixed* columns, int32_t count, 
         out[i] = Sample(row0[xi], row0[xn], row1[xi], row1[xn], SampleWeights(fx, fy));
     }
 }
+
+#endif
 
 #if defined(__SSE2__)
 
