@@ -21,9 +21,7 @@ constexpr std::array<uint32_t, 256> MakeReciprocals() {
 
 constexpr std::array<uint32_t, 256> kReciprocal = MakeReciprocals();
 
-using RowFn = void (*)(Pixel*, const Pixel*, int32_t, uint8_t);
-
-RowFn ChooseRowFn() {
+BlendRowFn ChooseRowFn() {
     if (BlendHasAvx2()) return BlendRowAvx2;
     if (BlendHasSse2()) return BlendRowSse2;
     return BlendRowScalar;
@@ -48,9 +46,13 @@ void BlendRowScalar(Pixel* dst, const Pixel* src, int32_t count, uint8_t opacity
     }
 }
 
+BlendRowFn BlendRowFunction() {
+    static const BlendRowFn fn = ChooseRowFn();
+    return fn;
+}
+
 void BlendRow(Pixel* dst, const Pixel* src, int32_t count, uint8_t opacity) {
-    static const RowFn fn = ChooseRowFn();
-    fn(dst, src, count, opacity);
+    BlendRowFunction()(dst, src, count, opacity);
 }
 
 }  // namespace ql

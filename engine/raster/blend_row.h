@@ -12,6 +12,10 @@ namespace ql {
 // processor has; every path gives the same pixels as BlendRowScalar.
 void BlendRow(Pixel* dst, const Pixel* src, int32_t count, uint8_t opacity);
 
+// The row function BlendRow uses, for loops that blend many short rows.
+using BlendRowFn = void (*)(Pixel* dst, const Pixel* src, int32_t count, uint8_t opacity);
+BlendRowFn BlendRowFunction();
+
 // The pixel-by-pixel reference of BlendRow.
 void BlendRowScalar(Pixel* dst, const Pixel* src, int32_t count, uint8_t opacity);
 

@@ -100,10 +100,13 @@ __m128i Blend4(__m128i s, __m128i d, uint8_t opacity) {
     const __m128i general = _mm_or_si128(_mm_and_si128(_mm_packus_epi16(lo, hi), colourMask),
                                          _mm_slli_epi32(alpha, 24));
 
+    // A transparent source has coverage 0, which leaves any destination of alpha above 0 as it
+    // is; only transparent destinations need the rule's own cases.
+    if (_mm_movemask_epi8(daZero) == 0) return general;
     const __m128i overClear =
         _mm_or_si128(_mm_and_si128(s, colourMask),
                      _mm_slli_epi32(_mm_srli_epi32(_mm_mullo_epi16(o1, sa), 8), 24));
-    return Select128(saZero, d, Select128(daZero, overClear, general));
+    return Select128(daZero, Select128(saZero, d, overClear), general);
 }
 
 inline __attribute__((target("avx2"))) __m256i Select256(__m256i mask, __m256i a, __m256i b) {
@@ -184,10 +187,11 @@ inline __attribute__((target("avx2"))) __m256i Blend8(__m256i s, __m256i d, uint
     const __m256i general = _mm256_or_si256(
         _mm256_and_si256(_mm256_packus_epi16(lo, hi), colourMask), _mm256_slli_epi32(alpha, 24));
 
+    if (_mm256_testz_si256(daZero, daZero)) return general;
     const __m256i overClear =
         _mm256_or_si256(_mm256_and_si256(s, colourMask),
                         _mm256_slli_epi32(_mm256_srli_epi32(_mm256_mullo_epi16(o1, sa), 8), 24));
-    return Select256(saZero, d, Select256(daZero, overClear, general));
+    return Select256(daZero, Select256(saZero, d, overClear), general);
 }
 
 // True when none of the 16 pixels from p has any alpha.

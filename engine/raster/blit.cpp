@@ -80,6 +80,7 @@ void BlitClipped(Surface* dst, const Surface* src, const Rect16* D, const Rect16
     Pixel* dstFirst = RowStart(dst, D->left, D->top);
     const bool backward = dst->pixels == src->pixels && dstFirst > srcFirst;
     const size_t rowBytes = static_cast<size_t>(w) * sizeof(Pixel);
+    const BlendRowFn blendRow = BlendRowFunction();
 
     for (int32_t step = 0; step < h; ++step) {
         const int32_t r = backward ? h - 1 - step : step;
@@ -90,7 +91,7 @@ void BlitClipped(Surface* dst, const Surface* src, const Rect16* D, const Rect16
         } else if (backward) {
             BlendRowBackward(d, s, w, src->opacity);
         } else {
-            BlendRow(d, s, w, src->opacity);
+            blendRow(d, s, w, src->opacity);
         }
     }
 }

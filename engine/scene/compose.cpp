@@ -99,13 +99,14 @@ void DrawBitmapLayer(const Surface* surface, const Rect16* dst, const Rect16* sr
     h = std::min(h, scene.height - dy);
     if (w <= 0 || h <= 0) return;
 
+    const BlendRowFn blendRow = BlendRowFunction();
     for (int32_t i = 0; i < h; ++i) {
         const Pixel* from = surface->pixels + static_cast<size_t>(sy + i) * surface->width + sx;
         Pixel* to = scene.frameBuffer + static_cast<size_t>(dy + i) * scene.width + dx;
         if (surface->blendMode == BlendCopy) {
             CopyRow(to, from, w);
         } else {
-            BlendRow(to, from, w, surface->opacity);
+            blendRow(to, from, w, surface->opacity);
         }
     }
 }
