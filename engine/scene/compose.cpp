@@ -50,6 +50,51 @@ Layer* FindOccluder(const Rect16* r) {
     return nullptr;
 }
 
+// The rows of R that a shown opaque copy-mode layer overwrites across R's whole width (within
+// its rect, clip and Surface): whatever a clear puts there is replaced, so the clear can leave
+// them out. False when no layer covers a full-width band.
+bool FindCoveredBand(const Rect16* r, int32_t* top, int32_t* bottom) {
+    for (ListNode* n = PooledListLast(&Scene().layers); n != nullptr; n = PooledListPrev(n)) {
+        const Layer* layer = AsLayer(n);
+        if (layer->visible != 1 || layer->kind != LayerKindBitmap || layer->surface == nullptr) {
+            continue;
+        }
+        const Surface* s = layer->surface;
+        if (s->opacity == 0 || s->blendMode != BlendCopy) continue;
+        Rect16 drawn;
+        RectSet(&drawn, layer->rect.left, layer->rect.top, layer->rect.left + s->width,
+                layer->rect.top + s->height);
+        Rect16 a;
+        if (!RectIntersect(r, &layer->rect, &a) || !RectIntersect(&a, &layer->clip, &a) ||
+            !RectIntersect(&a, &drawn, &a)) {
+            continue;
+        }
+        if (a.left != r->left || a.right != r->right) continue;
+        *top = a.top;
+        *bottom = a.bottom;
+        return true;
+    }
+    return false;
+}
+
+// FrameClear of R, leaving out a band that a copy-mode layer drawn later overwrites anyway.
+void ClearUncovered(const Rect16* r) {
+    int32_t top = 0, bottom = 0;
+    if (!FindCoveredBand(r, &top, &bottom)) {
+        FrameClear(r);
+        return;
+    }
+    Rect16 part;
+    if (top > r->top) {
+        RectSet(&part, r->left, r->top, r->right, top);
+        FrameClear(&part);
+    }
+    if (bottom < r->bottom) {
+        RectSet(&part, r->left, bottom, r->right, r->bottom);
+        FrameClear(&part);
+    }
+}
+
 void DrawLayerPart(const Layer* layer, const Rect16* r) {
     Rect16 a;
     if (!RectIntersect(r, &layer->rect, &a) || !RectIntersect(&a, &layer->clip, &a)) return;
@@ -120,7 +165,7 @@ void SceneRedrawRect(const Rect16* rect) {
     LockAcquire(s.sceneLock);
     ListNode* n = FindOccluder(&r);
     if (n == nullptr) {
-        FrameClear(&r);
+        ClearUncovered(&r);
         n = PooledListFirst(&s.layers);
     }
     for (; n != nullptr; n = PooledListNext(n)) {
