@@ -19,11 +19,30 @@ def medians(path):
     return times, report["context"]
 
 
+# The ratio each pair is meant to stay within; pairs not listed have no target.
+TARGETS = [
+    ("copy_frame", 1.10),
+    ("_over_partial", 1.5),
+    ("_over_opaque", 1.0),
+    ("_over_transparent", 1.0),
+    ("stretch_bilinear", 1.0),
+    ("shrink_", 0.5),
+    ("redraw_all", 4.0),
+]
+
+
+def target(name):
+    for part, limit in TARGETS:
+        if part in name:
+            return limit
+    return None
+
+
 def main(path):
     times, context = medians(path)
     print(f"{context.get('num_cpus')} CPUs at {context.get('mhz_per_cpu')} MHz")
-    print(f"| benchmark | ours (ns) | reference (ns) | ratio |")
-    print(f"|---|---:|---:|---:|")
+    print("| benchmark | ours (ns) | reference (ns) | ratio | target |")
+    print("|---|---:|---:|---:|---|")
     for name in sorted({n.rsplit('/', 1)[0] for n in times}):
         ours = times.get(name + "/ours")
         ref = times.get(name + "/ref")
@@ -31,11 +50,13 @@ def main(path):
         if ours is None:
             continue
         if ref is None:
-            print(f"| {name} | {ours:.0f} | | |")
+            print(f"| {name} | {ours:.0f} | | | |")
             continue
         ratio = (ours - reset) / (ref - reset) if ref > reset else float("nan")
         note = " (restore taken out)" if reset else ""
-        print(f"| {name}{note} | {ours - reset:.0f} | {ref - reset:.0f} | {ratio:.2f} |")
+        limit = target(name)
+        verdict = "" if limit is None else f"≤ {limit:.2f} {'met' if ratio <= limit else 'missed'}"
+        print(f"| {name}{note} | {ours - reset:.0f} | {ref - reset:.0f} | {ratio:.2f} | {verdict} |")
 
 
 if __name__ == "__main__":
