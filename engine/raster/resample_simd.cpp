@@ -1,27 +1,16 @@
 #include "engine/raster/resample_simd.h"
 
+#include <cstddef>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace ql {
-namespace {
-
-// Weights of the four neighbours in 1/1024. The one- and two-neighbour mixes of the sampler
-// work in 1/256; four times those weights and a shift by 10 give the same integers.
-struct Weights {
-    int32_t w00, w10, w01, w11;
-};
-
-Weights SampleWeights(uint32_t fx, uint32_t fy) {
-    const auto x = static_cast<int32_t>(fx), y = static_cast<int32_t>(fy);
-    if (fx == 0 && fy == 0) return {1024, 0, 0, 0};
-    if (fx == 0) return {4 * (256 - y), 0, 4 * y, 0};
-    if (fy == 0) return {4 * (256 - x), 4 * x, 0, 0};
-    return {512 - x - y, 256 + x - y, 256 - x + y, x + y};
-}
 
 #if defined(__SSE2__)
+
+namespace {
 
 // The four neighbours of column xi as 16-bit channels: P00 and P10 interleaved in the low half,
 // P01 and P11 in the high half of the byte vector, so one madd per half applies a weight pair.
@@ -40,11 +29,28 @@ __m128i Neighbours(const Pixel* row0, const Pixel* row1, int32_t xi, bool hasRig
                               _mm_unpacklo_epi8(bottom, _mm_srli_si128(bottom, 4)));
 }
 
-__m128i SampleSums(__m128i n, const Weights& w) {
+// Weight pairs (low 16 bits the left neighbour's, high 16 bits the right one's) of the top and
+// bottom rows for n columns, without a branch per column; the same values as SampleWeights.
+void WeightPairs(const Fixed* columns, int32_t n, uint32_t fy, uint32_t* top, uint32_t* bottom) {
+    const auto y = static_cast<uint32_t>(fy);
+    for (int32_t i = 0; i < n; ++i) {
+        const uint32_t x = (static_cast<uint32_t>(columns[i]) >> 8) & 255;
+        if (y == 0) {
+            top[i] = 4 * (256 - x) | (4 * x) << 16;
+            bottom[i] = 0;
+        } else {
+            const bool edge = x == 0;
+            top[i] = edge ? 1024 - 4 * y : (512 - x - y) | (256 + x - y) << 16;
+            bottom[i] = edge ? 4 * y : (256 - x + y) | (x + y) << 16;
+        }
+    }
+}
+
+__m128i PairSums(__m128i n, uint32_t top, uint32_t bottom) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i sum = _mm_add_epi32(
-        _mm_madd_epi16(_mm_unpacklo_epi8(n, zero), _mm_set1_epi32(w.w00 | w.w10 << 16)),
-        _mm_madd_epi16(_mm_unpackhi_epi8(n, zero), _mm_set1_epi32(w.w01 | w.w11 << 16)));
+        _mm_madd_epi16(_mm_unpacklo_epi8(n, zero), _mm_set1_epi32(static_cast<int>(top))),
+        _mm_madd_epi16(_mm_unpackhi_epi8(n, zero), _mm_set1_epi32(static_cast<int>(bottom))));
     return _mm_srli_epi32(sum, 10);
 }
 
@@ -55,25 +61,46 @@ void BilinearSampleRow(const Surface* src, const Fixed* columns, int32_t count, 
     const Pixel* row0 = src->pixels + static_cast<size_t>(yi) * src->width;
     const Pixel* row1 = src->pixels + static_cast<size_t>(yn) * src->width;
     const int32_t last = src->width - 1;
-    auto sums = [&](int32_t i) {
-        const int32_t xi = columns[i] >> 16;
-        const uint32_t fx = (static_cast<uint32_t>(columns[i]) >> 8) & 255;
-        return SampleSums(Neighbours(row0, row1, xi, xi < last), SampleWeights(fx, fy));
-    };
-    int32_t i = 0;
-    for (; i + 2 <= count; i += 2) {
-        const __m128i pair = _mm_packs_epi32(sums(i), sums(i + 1));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(pair, pair));
-    }
-    if (i < count) {
-        const __m128i one = _mm_packs_epi32(sums(i), _mm_setzero_si128());
-        out[i] = static_cast<Pixel>(_mm_cvtsi128_si32(_mm_packus_epi16(one, one)));
+    constexpr int32_t kChunk = 128;
+    uint32_t top[kChunk], bottom[kChunk];
+    for (int32_t start = 0; start < count; start += kChunk) {
+        const int32_t n = count - start < kChunk ? count - start : kChunk;
+        const Fixed* cols = columns + start;
+        Pixel* to = out + start;
+        WeightPairs(cols, n, fy, top, bottom);
+        auto sums = [&](int32_t i) {
+            const int32_t xi = cols[i] >> 16;
+            return PairSums(Neighbours(row0, row1, xi, xi < last), top[i], bottom[i]);
+        };
+        int32_t i = 0;
+        for (; i + 2 <= n; i += 2) {
+            const __m128i pair = _mm_packs_epi32(sums(i), sums(i + 1));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(to + i), _mm_packus_epi16(pair, pair));
+        }
+        if (i < n) {
+            const __m128i one = _mm_packs_epi32(sums(i), _mm_setzero_si128());
+            to[i] = static_cast<Pixel>(_mm_cvtsi128_si32(_mm_packus_epi16(one, one)));
+        }
     }
 }
 
 #else
 
 namespace {
+
+// Weights of the four neighbours in 1/1024. The one- and two-neighbour mixes of the sampler
+// work in 1/256; four times those weights and a shift by 10 give the same integers.
+struct Weights {
+    int32_t w00, w10, w01, w11;
+};
+
+Weights SampleWeights(uint32_t fx, uint32_t fy) {
+    const auto x = static_cast<int32_t>(fx), y = static_cast<int32_t>(fy);
+    if (fx == 0 && fy == 0) return {1024, 0, 0, 0};
+    if (fx == 0) return {4 * (256 - y), 0, 4 * y, 0};
+    if (fy == 0) return {4 * (256 - x), 4 * x, 0, 0};
+    return {512 - x - y, 256 + x - y, 256 - x + y, x + y};
+}
 
 Pixel Sample(Pixel p00, Pixel p10, Pixel p01, Pixel p11, const Weights& w) {
     Pixel out = 0;
