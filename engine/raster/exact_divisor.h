@@ -9,7 +9,7 @@ namespace ql {
 // |n| × m / 2^32 exceeds |n| / d by less than |n| / 2^32 < 2^-16, while a quotient that is not
 // whole lies at least 1/d >= 1/255 below the next integer, so the shift truncates to |n| / d.
 class ExactDivisor {
-   public:
+  public:
     explicit ExactDivisor(int32_t d)
         : multiplier_(((uint64_t{1} << 32) + static_cast<uint64_t>(d) - 1) /
                       static_cast<uint64_t>(d)) {}
@@ -20,7 +20,7 @@ class ExactDivisor {
         return n < 0 ? -q : q;
     }
 
-   private:
+  private:
     uint64_t multiplier_;
 };
 
