@@ -271,32 +271,36 @@ void KernelLocked(Surface* dst, const Surface* src, const Rect16& D, const Rect1
     MemFree(cells);
 }
 
-// Rows of samples go through a buffer of this many pixels, then are stored or blended whole.
-constexpr int32_t kSampleChunk = 256;
+// Columns are taken a chunk of this many at a time, prepared once for all rows of the chunk.
+constexpr int32_t kSampleChunk = kBilinearPlanColumns;
 
 // The per-row form of the sampling loop below: the rows and columns that lie inside the source
 // (the columns grow from S.left, so they are a prefix of the table) are sampled a chunk at a
-// time and then stored or blended as rows.
+// time, straight into the destination in copy mode and through a buffer blended as a row
+// otherwise.
 void BilinearRows(Surface* dst, const Surface* src, const Rect16& D, const Fixed* column,
                   const Fixed* row, int32_t wD, int32_t hD, uint8_t mode) {
     int32_t inside = 0;
     while (inside < wD && column[inside] >= 0 && (column[inside] >> 16) <= src->width - 1) ++inside;
     Pixel samples[kSampleChunk];
-    for (int32_t j = 0; j < hD; ++j) {
-        const Fixed y = row[j];
-        const int32_t yi = y >> 16;
-        if (y < 0 || yi > src->height - 1) continue;
-        const int32_t yn = yi + 1 < src->height ? yi + 1 : yi;
-        const uint32_t fy = (static_cast<uint32_t>(y) >> 8) & 255;
-        Pixel* out = AtMut(dst, D.left, D.top + j);
-        for (int32_t i = 0; i < inside; i += kSampleChunk) {
-            const int32_t n = std::min(kSampleChunk, inside - i);
-            BilinearSampleRow(src, column + i, n, yi, yn, fy, samples);
-            if (mode == BlendCopy) {
-                std::memcpy(out + i, samples, static_cast<size_t>(n) * sizeof(Pixel));
+    BilinearPlan plan;
+    for (int32_t i = 0; i < inside; i += kSampleChunk) {
+        const int32_t n = std::min(kSampleChunk, inside - i);
+        const bool planned = BilinearPlanColumns(src, column + i, n, &plan);
+        for (int32_t j = 0; j < hD; ++j) {
+            const Fixed y = row[j];
+            const int32_t yi = y >> 16;
+            if (y < 0 || yi > src->height - 1) continue;
+            const int32_t yn = yi + 1 < src->height ? yi + 1 : yi;
+            const uint32_t fy = (static_cast<uint32_t>(y) >> 8) & 255;
+            Pixel* out = AtMut(dst, D.left + i, D.top + j);
+            Pixel* to = mode == BlendCopy ? out : samples;
+            if (planned) {
+                BilinearSamplePlannedRow(plan, src, yi, yn, fy, to);
             } else {
-                BlendRow(out + i, samples, n, src->opacity);
+                BilinearSampleRow(src, column + i, n, yi, yn, fy, to);
             }
+            if (mode != BlendCopy) BlendRow(out, samples, n, src->opacity);
         }
     }
 }

@@ -1,9 +1,15 @@
 #include "engine/raster/resample_simd.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define QL_RESAMPLE_X86 1
 #endif
 
 namespace ql {
@@ -126,6 +132,170 @@ void BilinearSampleRow(const Surface* src, const Fixed* columns, int32_t count, 
         out[i] = Sample(row0[xi], row0[xn], row1[xi], row1[xn], SampleWeights(fx, fy));
     }
 }
+
+#endif
+
+namespace {
+
+// The right neighbour of column xi: the edge pixel repeats itself.
+int32_t RightOf(int32_t xi, int32_t width) {
+    return xi + 1 < width ? xi + 1 : xi;
+}
+
+}  // namespace
+
+bool BilinearPlanColumns(const Surface* src, const Fixed* columns, int32_t count,
+                         BilinearPlan* plan) {
+    if (!BilinearHasAvx2() || src->width < 8 || count < 1 || count > kBilinearPlanColumns) {
+        return false;
+    }
+    plan->count = count;
+    plan->groups = (count + 3) / 4;
+    for (int32_t g = 0; g < plan->groups; ++g) {
+        // A short last group repeats its last column; those samples are never stored.
+        Fixed cols[4];
+        for (int32_t k = 0; k < 4; ++k) cols[k] = columns[std::min(4 * g + k, count - 1)];
+        int32_t lo = cols[0] >> 16, hi = lo;
+        for (Fixed c : cols) {
+            lo = std::min(lo, c >> 16);
+            hi = std::max(hi, RightOf(c >> 16, src->width));
+        }
+        const int32_t base = std::min(lo, src->width - 8);
+        if (hi - base > 7) return false;
+        plan->base[g] = base;
+        plan->zeroFraction[g] = false;
+        // Lane order: A and B in the low half of the vectors, C and D in the high half.
+        constexpr int kSlot[4] = {0, 2, 1, 3};
+        for (int32_t k = 0; k < 4; ++k) {
+            const int32_t xi = cols[k] >> 16;
+            const uint32_t fx = (static_cast<uint32_t>(cols[k]) >> 8) & 255;
+            plan->index[g][2 * k] = xi - base;
+            plan->index[g][2 * k + 1] = RightOf(xi, src->width) - base;
+            for (int ch = 0; ch < 4; ++ch) {
+                plan->weights[g][4 * kSlot[k] + ch] = (256 - fx) | fx << 16;
+            }
+            if (fx == 0) plan->zeroFraction[g] = true;
+        }
+    }
+    return true;
+}
+
+#if defined(QL_RESAMPLE_X86)
+
+bool BilinearHasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+namespace {
+
+// The eight neighbours of a group in one row, channels of each left/right pair interleaved as
+// 16-bit lanes: columns A | C in `ac`, B | D in `bd`.
+inline __attribute__((target("avx2"), always_inline)) void GroupNeighbours(
+    const Pixel* row, int32_t base, __m256i index, __m256i* ac, __m256i* bd) {
+    const __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + base));
+    const __m256i pairs = _mm256_permutevar8x32_epi32(window, index);
+    const char z = -128;
+    const __m256i first = _mm256_setr_epi8(0, z, 4, z, 1, z, 5, z, 2, z, 6, z, 3, z, 7, z,  //
+                                           0, z, 4, z, 1, z, 5, z, 2, z, 6, z, 3, z, 7, z);
+    const __m256i second =
+        _mm256_setr_epi8(8, z, 12, z, 9, z, 13, z, 10, z, 14, z, 11, z, 15, z,  //
+                         8, z, 12, z, 9, z, 13, z, 10, z, 14, z, 11, z, 15, z);
+    *ac = _mm256_shuffle_epi8(pairs, first);
+    *bd = _mm256_shuffle_epi8(pairs, second);
+}
+
+// Four samples A B C D from the channel sums of A | C and B | D (still in 1/1024).
+inline __attribute__((target("avx2"), always_inline)) void StoreGroup(__m256i ac, __m256i bd,
+                                                                      Pixel* out) {
+    const __m256i words = _mm256_packs_epi32(_mm256_srli_epi32(ac, 10), _mm256_srli_epi32(bd, 10));
+    const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(bytes));
+}
+
+// One group of a row with fy = 0: only the top row, weights 4 (256 − fx) and 4 fx.
+inline __attribute__((target("avx2"), always_inline)) void GroupTopOnly(const BilinearPlan& plan,
+                                                                        int32_t g,
+                                                                        const Pixel* row0,
+                                                                        Pixel* out) {
+    const auto* w = reinterpret_cast<const __m256i*>(plan.weights[g]);
+    const __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(plan.index[g]));
+    __m256i ac, bd;
+    GroupNeighbours(row0, plan.base[g], index, &ac, &bd);
+    StoreGroup(_mm256_madd_epi16(ac, _mm256_slli_epi16(_mm256_loadu_si256(w), 2)),
+               _mm256_madd_epi16(bd, _mm256_slli_epi16(_mm256_loadu_si256(w + 1), 2)), out);
+}
+
+// One group of a row with fy > 0. The four weights are linear in fx and fy: the top pair is
+// (256 − fx, fx) plus 256 − fy each, the bottom pair (256 − fx, fx) plus fy each. Columns with
+// fx = 0 mix only vertically, with 4 (256 − fy) and 4 fy.
+inline __attribute__((target("avx2"), always_inline)) void GroupBothRows(
+    const BilinearPlan& plan, int32_t g, const Pixel* row0, const Pixel* row1, __m256i upper,
+    __m256i lower, __m256i upperEdge, __m256i lowerEdge, Pixel* out) {
+    const auto* w = reinterpret_cast<const __m256i*>(plan.weights[g]);
+    const __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(plan.index[g]));
+    __m256i topAc, topBd, botAc, botBd;
+    GroupNeighbours(row0, plan.base[g], index, &topAc, &topBd);
+    GroupNeighbours(row1, plan.base[g], index, &botAc, &botBd);
+    const __m256i wAc = _mm256_loadu_si256(w), wBd = _mm256_loadu_si256(w + 1);
+    __m256i upperAc = _mm256_add_epi16(wAc, upper), lowerAc = _mm256_add_epi16(wAc, lower);
+    __m256i upperBd = _mm256_add_epi16(wBd, upper), lowerBd = _mm256_add_epi16(wBd, lower);
+    if (plan.zeroFraction[g]) {
+        const __m256i whole = _mm256_set1_epi32(256);  // the pair of fx = 0
+        const __m256i edgeAc = _mm256_cmpeq_epi32(wAc, whole);
+        const __m256i edgeBd = _mm256_cmpeq_epi32(wBd, whole);
+        upperAc = _mm256_blendv_epi8(upperAc, upperEdge, edgeAc);
+        lowerAc = _mm256_blendv_epi8(lowerAc, lowerEdge, edgeAc);
+        upperBd = _mm256_blendv_epi8(upperBd, upperEdge, edgeBd);
+        lowerBd = _mm256_blendv_epi8(lowerBd, lowerEdge, edgeBd);
+    }
+    const __m256i ac =
+        _mm256_add_epi32(_mm256_madd_epi16(topAc, upperAc), _mm256_madd_epi16(botAc, lowerAc));
+    const __m256i bd =
+        _mm256_add_epi32(_mm256_madd_epi16(topBd, upperBd), _mm256_madd_epi16(botBd, lowerBd));
+    StoreGroup(ac, bd, out);
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) void BilinearSamplePlannedRow(const BilinearPlan& plan,
+                                                              const Surface* src, int32_t yi,
+                                                              int32_t yn, uint32_t fy, Pixel* out) {
+    const Pixel* row0 = src->pixels + static_cast<size_t>(yi) * src->width;
+    const Pixel* row1 = src->pixels + static_cast<size_t>(yn) * src->width;
+    const int32_t whole = plan.count / 4;
+    const auto y = static_cast<int>(fy);
+    const __m256i upper = _mm256_set1_epi16(static_cast<int16_t>(256 - y));
+    const __m256i lower = _mm256_set1_epi16(static_cast<int16_t>(y));
+    const __m256i upperEdge = _mm256_set1_epi32(1024 - 4 * y);
+    const __m256i lowerEdge = _mm256_set1_epi32(4 * y);
+    Pixel last[4];
+    if (fy == 0) {
+        for (int32_t g = 0; g < whole; ++g) GroupTopOnly(plan, g, row0, out + 4 * g);
+        if (whole < plan.groups) GroupTopOnly(plan, whole, row0, last);
+    } else {
+        for (int32_t g = 0; g < whole; ++g) {
+            GroupBothRows(plan, g, row0, row1, upper, lower, upperEdge, lowerEdge, out + 4 * g);
+        }
+        if (whole < plan.groups) {
+            GroupBothRows(plan, whole, row0, row1, upper, lower, upperEdge, lowerEdge, last);
+        }
+    }
+    // A short last group goes through `last`; only its planned columns are stored.
+    if (whole < plan.groups) {
+        std::memcpy(out + 4 * whole, last, static_cast<size_t>(plan.count - 4 * whole) * 4);
+    }
+}
+
+#else
+
+bool BilinearHasAvx2() {
+    return false;
+}
+
+// Never reached: plans are only made where the processor has AVX2.
+void BilinearSamplePlannedRow(const BilinearPlan&, const Surface*, int32_t, int32_t, uint32_t,
+                              Pixel*) {}
 
 #endif
 

@@ -15,6 +15,36 @@ namespace ql {
 void BilinearSampleRow(const Surface* src, const Fixed* columns, int32_t count, int32_t yi,
                        int32_t yn, uint32_t fy, Pixel* out);
 
+// Columns prepared once for many rows of the AVX2 bilinear rows: each group of four columns
+// finds all its neighbours in one window of eight source pixels.
+inline constexpr int32_t kBilinearPlanColumns = 256;
+struct BilinearPlan {
+    int32_t count = 0;
+    int32_t groups = 0;
+    // First pixel of each group's window.
+    int32_t base[kBilinearPlanColumns / 4];
+    // Per group, the window offsets of the left and right neighbours of columns A, B (low lane)
+    // and C, D (high lane).
+    int32_t index[kBilinearPlanColumns / 4][8];
+    // Per group, (256 − fx) | fx << 16 four times (one per channel) for A, C, B and D.
+    uint32_t weights[kBilinearPlanColumns / 4][16];
+    // Whether a column of the group has fx = 0, which mixes with 1/256 weights of its own.
+    bool zeroFraction[kBilinearPlanColumns / 4];
+};
+
+// Whether the processor runs the AVX2 rows.
+bool BilinearHasAvx2();
+
+// Prepares `count` (1 … kBilinearPlanColumns) columns whose positions (16.16) lie inside src.
+// False, with nothing to use, when the processor has no AVX2, src is narrower than eight
+// pixels or a group's columns lie too far apart for one window (shrinks beyond about 5 : 3).
+bool BilinearPlanColumns(const Surface* src, const Fixed* columns, int32_t count,
+                         BilinearPlan* plan);
+
+// The same samples as BilinearSampleRow for the planned columns, written to out[0 … count − 1].
+void BilinearSamplePlannedRow(const BilinearPlan& plan, const Surface* src, int32_t yi, int32_t yn,
+                              uint32_t fy, Pixel* out);
+
 // Vertical kernel pass for one destination row: for each source column x of `width` columns
 // starting at `rows[k] + 0`, the weighted sums over the `taps` rows of the pixels' blue, green,
 // red and alpha bytes, a transparent pixel bringing `ref`'s colour and no alpha. Writes four

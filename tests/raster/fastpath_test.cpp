@@ -3,6 +3,7 @@
 // offsets into the rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "engine/raster/effects.h"
 #include "engine/raster/exact_divisor.h"
 #include "engine/raster/resample.h"
+#include "engine/raster/resample_simd.h"
 #include "tests/raster/surface_fixture.h"
 
 namespace ql {
@@ -262,6 +264,78 @@ TEST(ScalerPaths, IconSizesMatch) {
             ASSERT_EQ(PixelsOf(a.get()), PixelsOf(b.get())) << "kind " << int(kind);
         }
     }
+}
+
+// Column sets for the planned bilinear rows: evenly stepped ones at enlargements and shrinks
+// up to the planner's limit, and sorted random positions; whole-pixel columns (fx = 0), the
+// last column with a fraction and lengths that leave a short last group among them.
+std::vector<Fixed> PlannedColumns(std::mt19937& rng, int width, int round) {
+    const int count = 1 + static_cast<int>(rng() % 40);
+    std::vector<Fixed> columns(static_cast<size_t>(count));
+    const int64_t limit = (static_cast<int64_t>(width) << 16) - 1;
+    if (round % 2 == 0) {
+        const int64_t step = 0x4000 + static_cast<int64_t>(rng() % 0x16000);  // 0.25 to 1.6
+        const int64_t start = static_cast<int64_t>(rng() % static_cast<uint32_t>(width)) << 16;
+        for (int i = 0; i < count; ++i) {
+            columns[static_cast<size_t>(i)] = static_cast<Fixed>(std::min(start + i * step, limit));
+        }
+    } else {
+        for (Fixed& c : columns) {
+            c = static_cast<Fixed>(rng() % static_cast<uint32_t>(width)) << 16;
+            if (rng() % 3 != 0) c |= static_cast<Fixed>(rng() & 0xFFFF);
+        }
+        std::sort(columns.begin(), columns.end());
+    }
+    if (round % 5 == 0) columns.back() = static_cast<Fixed>(limit);  // last column, fx = 255
+    return columns;
+}
+
+TEST(ScalerPaths, PlannedBilinearRowsMatchTheSampler) {
+    if (!BilinearHasAvx2()) GTEST_SKIP() << "no AVX2";
+    PixelSource pixels(41);
+    std::mt19937 rng(41);
+    int planned = 0;
+    for (int round = 0; round < 400; ++round) {
+        const int w = 8 + static_cast<int>(rng() % 40), h = 1 + static_cast<int>(rng() % 6);
+        SurfacePtr src = RandomPicture(pixels, w, h, BlendCopy, 255);
+        const std::vector<Fixed> columns = PlannedColumns(rng, w, round);
+        const auto count = static_cast<int32_t>(columns.size());
+        BilinearPlan plan;
+        if (!BilinearPlanColumns(src.get(), columns.data(), count, &plan)) continue;
+        ++planned;
+        for (int yi = 0; yi < h; ++yi) {
+            for (uint32_t fy : {0u, 1u, 128u, 255u}) {
+                const int32_t yn = yi + 1 < h ? yi + 1 : yi;
+                std::vector<Pixel> out(columns.size() + 1, 0xDEADBEEF);
+                BilinearSamplePlannedRow(plan, src.get(), yi, yn, fy, out.data());
+                for (int32_t i = 0; i < count; ++i) {
+                    Pixel expected = 0;
+                    const Fixed y = static_cast<Fixed>(yi << 16 | fy << 8);
+                    ASSERT_EQ(SurfaceSampleBilinear(src.get(), columns[i], y, &expected), ResultOk);
+                    ASSERT_EQ(out[i], expected)
+                        << "round " << round << " column " << i << " fy " << fy;
+                }
+                ASSERT_EQ(out[count], 0xDEADBEEF) << "stored past the last column";
+            }
+        }
+    }
+    EXPECT_GT(planned, 200);  // most column sets fit the planner's windows
+}
+
+// What the planner declines, the rows sampler takes: narrow sources and columns spread wider
+// than one window per group.
+TEST(ScalerPaths, PlannerDeclinesWhatItsWindowsCannotHold) {
+    PixelSource pixels(43);
+    SurfacePtr narrow = RandomPicture(pixels, 7, 3, BlendCopy, 255);
+    SurfacePtr wide = RandomPicture(pixels, 64, 3, BlendCopy, 255);
+    const Fixed near[4] = {0, 0x8000, 0x10000, 0x18000};
+    const Fixed spread[4] = {0, 0x30000, 0x60000, 0x90000};  // a 3 : 1 shrink
+    BilinearPlan plan;
+    EXPECT_FALSE(BilinearPlanColumns(narrow.get(), near, 4, &plan));
+    EXPECT_FALSE(BilinearPlanColumns(wide.get(), spread, 4, &plan));
+    EXPECT_FALSE(BilinearPlanColumns(wide.get(), near, 0, &plan));
+    EXPECT_FALSE(BilinearPlanColumns(wide.get(), near, kBilinearPlanColumns + 1, &plan));
+    EXPECT_EQ(BilinearPlanColumns(wide.get(), near, 4, &plan), BilinearHasAvx2());
 }
 
 TEST(ExactDivisor, TruncatesLikeDivisionForEveryDivisorAndNumerator) {
