@@ -107,6 +107,17 @@ void CopyRow(Pixel* dst, const Pixel* src, int32_t w) {
     std::memcpy(dst, src, static_cast<size_t>(w) * sizeof(Pixel));
 }
 
+// count pixels of value from `to`. A value of four equal bytes (the clear pixel among them) is
+// one memset, which the C library does faster than any pixel loop.
+void FillRun(Pixel* to, Pixel value, size_t count) {
+    const Pixel low = value & 0xFF;
+    if (low * 0x01010101u == value) {
+        std::memset(to, static_cast<int>(low), count * sizeof(Pixel));
+    } else {
+        std::fill_n(to, count, value);
+    }
+}
+
 }  // namespace
 
 void FrameClear(const Rect16* rect) {
@@ -114,13 +125,15 @@ void FrameClear(const Rect16* rect) {
     const Rect16 frame = FrameBounds();
     Rect16 r;
     if (!RectIntersect(rect != nullptr ? rect : &frame, &frame, &r)) return;
-    if (RectEqual(&r, &frame)) {
-        FillPixels(s.frameBuffer, s.background, 4, s.width * s.height);
+    const int32_t w = r.right - r.left;
+    Pixel* first = s.frameBuffer + static_cast<size_t>(r.top) * s.width + r.left;
+    if (w == s.width) {  // full-width rows are contiguous: one run
+        FillRun(first, s.background, static_cast<size_t>(w) * (r.bottom - r.top));
         return;
     }
-    const int32_t w = r.right - r.left;
     for (int32_t y = r.top; y < r.bottom; ++y) {
-        FillPixels(s.frameBuffer + static_cast<size_t>(y) * s.width + r.left, s.background, 4, w);
+        FillRun(first + static_cast<size_t>(y - r.top) * s.width, s.background,
+                static_cast<size_t>(w));
     }
 }
 
