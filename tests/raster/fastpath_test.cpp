@@ -15,6 +15,9 @@
 #include "engine/raster/exact_divisor.h"
 #include "engine/raster/resample.h"
 #include "engine/raster/resample_simd.h"
+#include "engine/runtime/engine.h"
+#include "engine/scene/compose.h"
+#include "engine/scene/scene_state.h"
 #include "tests/raster/surface_fixture.h"
 
 namespace ql {
@@ -336,6 +339,48 @@ TEST(ScalerPaths, PlannerDeclinesWhatItsWindowsCannotHold) {
     EXPECT_FALSE(BilinearPlanColumns(wide.get(), near, 0, &plan));
     EXPECT_FALSE(BilinearPlanColumns(wide.get(), near, kBilinearPlanColumns + 1, &plan));
     EXPECT_EQ(BilinearPlanColumns(wide.get(), near, 4, &plan), BilinearHasAvx2());
+}
+
+// --- composition: the frame clear's runs against a pixel-by-pixel fill ---
+
+TEST(CompositionPaths, FrameClearFillsLikeAPixelLoop) {
+    constexpr int kW = 160, kH = 100;
+    static const ResultCode started = EngineStart(kW, kH, nullptr);
+    ASSERT_EQ(started, ResultOk);
+    SceneState& scene = Scene();
+    ASSERT_EQ(scene.width, kW);
+    struct Case {
+        bool whole;  // nullptr: the whole frame
+        Rect16 rect;
+    };
+    const Case cases[] = {{true, {}},
+                          {false, {0, 0, kW, kH}},
+                          {false, {0, 10, kW, 30}},        // full-width band: one run
+                          {false, {5, 7, 40, 9}},          // rows of a narrower rectangle
+                          {false, {-3, 90, kW + 5, 120}},  // hanging off three edges
+                          {false, {kW - 1, 0, kW, kH}}};
+    const Pixel saved = scene.background;
+    // Four equal bytes (one memset) and values that need a pixel pattern.
+    for (Pixel background :
+         {kClearPixel, Pixel{0x7F7F7F7F}, Pixel{0x80123456}, Pixel{0x01010100}}) {
+        for (const Case& c : cases) {
+            std::vector<Pixel> expected(static_cast<size_t>(kW) * kH);
+            for (size_t i = 0; i < expected.size(); ++i) {
+                expected[i] = static_cast<Pixel>(i * 2654435761u);
+                scene.frameBuffer[i] = expected[i];
+            }
+            const Rect16 r = c.whole ? Rect16{0, 0, kW, kH} : c.rect;
+            for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, kH); ++y)
+                for (int x = std::max<int>(r.left, 0); x < std::min<int>(r.right, kW); ++x)
+                    expected[static_cast<size_t>(y) * kW + x] = background;
+            scene.background = background;
+            FrameClear(c.whole ? nullptr : &c.rect);
+            ASSERT_EQ(std::vector<Pixel>(scene.frameBuffer, scene.frameBuffer + kW * kH), expected)
+                << std::hex << background << std::dec << " rect " << r.left << "," << r.top << ","
+                << r.right << "," << r.bottom;
+        }
+    }
+    scene.background = saved;
 }
 
 TEST(ExactDivisor, TruncatesLikeDivisionForEveryDivisorAndNumerator) {
