@@ -37,7 +37,7 @@ bool BilinearHasAvx2();
 
 // Prepares `count` (1 … kBilinearPlanColumns) columns whose positions (16.16) lie inside src.
 // False, with nothing to use, when the processor has no AVX2, src is narrower than eight
-// pixels or a group's columns lie too far apart for one window (shrinks beyond about 5 : 3).
+// pixels or a group's columns lie too far apart for one window (shrinks beyond about 2 : 1).
 bool BilinearPlanColumns(const Surface* src, const Fixed* columns, int32_t count,
                          BilinearPlan* plan);
 

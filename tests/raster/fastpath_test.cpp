@@ -339,6 +339,8 @@ TEST(ScalerPaths, PlannerDeclinesWhatItsWindowsCannotHold) {
     EXPECT_FALSE(BilinearPlanColumns(wide.get(), near, 0, &plan));
     EXPECT_FALSE(BilinearPlanColumns(wide.get(), near, kBilinearPlanColumns + 1, &plan));
     EXPECT_EQ(BilinearPlanColumns(wide.get(), near, 4, &plan), BilinearHasAvx2());
+    const Fixed halving[4] = {0x8000, 0x28000, 0x48000, 0x68000};  // 2 : 1 still fits
+    EXPECT_EQ(BilinearPlanColumns(wide.get(), halving, 4, &plan), BilinearHasAvx2());
 }
 
 // --- composition: the frame clear's runs against a pixel-by-pixel fill ---
