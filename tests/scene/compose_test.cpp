@@ -202,6 +202,81 @@ TEST_F(ComposeTest, LayerBeyondItsSurfaceDrawsNothingThere) {
     EXPECT_EQ(FrameAt(13, 14), kClearPixel);
 }
 
+// The picture a recomposition must give: the background everywhere, then every shown layer
+// bottom first, pixel by pixel, as far as its rect, clip and Surface reach.
+std::vector<Pixel> ModelFrame(const Rect16& r) {
+    std::vector<Pixel> frame(EngineFrameBuffer(), EngineFrameBuffer() + kFrameW * kFrameH);
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) frame[y * kFrameW + x] = Scene().background;
+    for (Layer* l : Layers()) {
+        const Surface* s = l->surface;
+        if (l->visible != 1 || s == nullptr || s->opacity == 0) continue;
+        for (int y = r.top; y < r.bottom; ++y) {
+            for (int x = r.left; x < r.right; ++x) {
+                const int sx = x - l->rect.left, sy = y - l->rect.top;
+                if (x < l->rect.left || x >= l->rect.right || y < l->rect.top ||
+                    y >= l->rect.bottom || sx >= s->width || sy >= s->height) {
+                    continue;
+                }
+                const Pixel src = s->pixels[sy * s->width + sx];
+                Pixel& d = frame[y * kFrameW + x];
+                d = s->blendMode == BlendCopy ? src : BlendPixelOver(src, d, s->opacity);
+            }
+        }
+    }
+    return frame;
+}
+
+// Copy-mode layers that cover full-width bands let the clear leave rows out; whatever the
+// layers' extents, opacity and visibility, the frame must come out as a full clear gives it.
+TEST_F(ComposeTest, RecompositionMatchesClearThenDrawEveryLayer) {
+    struct Case {
+        const char* what;
+        Rect16 band;      // the copy-mode layer's rect
+        int surfaceRows;  // rows its Surface really has (fewer than the rect: nothing below)
+        uint8_t opacity;
+        uint8_t visible;
+        Rect16 redraw;
+    };
+    const Case cases[] = {
+        {"bottom band", R(0, 60, kFrameW, kFrameH), 40, 255, 1, R(0, 0, kFrameW, kFrameH)},
+        {"middle band", R(0, 30, kFrameW, 70), 40, 255, 1, R(0, 0, kFrameW, kFrameH)},
+        {"band cut by its Surface", R(0, 40, kFrameW, kFrameH), 20, 255, 1,
+         R(0, 0, kFrameW, kFrameH)},
+        {"band of opacity 0", R(0, 60, kFrameW, kFrameH), 40, 0, 1, R(0, 0, kFrameW, kFrameH)},
+        {"hidden band", R(0, 60, kFrameW, kFrameH), 40, 255, 0, R(0, 0, kFrameW, kFrameH)},
+        {"band narrower than the frame", R(10, 60, kFrameW, kFrameH), 40, 255, 1,
+         R(0, 0, kFrameW, kFrameH)},
+        {"partial rectangle across the band", R(0, 60, kFrameW, kFrameH), 40, 255, 1,
+         R(20, 50, 90, 80)},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        Layer* under = Make(R(0, 0, kFrameW, kFrameH), 0x80204060, BlendAlpha);
+        Layer* band = nullptr;
+        const Rect16 surfaceRect =
+            R(c.band.left, c.band.top, c.band.right, c.band.top + c.surfaceRows);
+        ASSERT_EQ(LayerCreate(&band, 1, "band", &surfaceRect), ResultOk);
+        for (int i = 0; i < band->surface->width * band->surface->height; ++i) {
+            band->surface->pixels[i] = (i % 3 == 0) ? 0x00FFFFFF : 0xFF000000 | (i * 2654435761u);
+        }
+        band->surface->blendMode = BlendCopy;
+        band->surface->opacity = c.opacity;
+        band->rect = c.band;  // the rect may reach beyond the Surface
+        band->visible = c.visible;
+        Layer* over = Make(R(5, 20, 150, 90), 0x60A0C0E0, BlendAlpha);
+        ASSERT_NE(under, nullptr);
+        ASSERT_NE(over, nullptr);
+
+        std::fill_n(EngineFrameBuffer(), kFrameW * kFrameH, kStale);
+        const std::vector<Pixel> want = ModelFrame(c.redraw);
+        Redraw(c.redraw);
+        const std::vector<Pixel> got(EngineFrameBuffer(), EngineFrameBuffer() + kFrameW * kFrameH);
+        EXPECT_EQ(got, want) << c.what;
+    }
+}
+
 TEST_F(ComposeTest, LayerPartlyOffTheFrameDrawsItsVisiblePart) {
     Layer* l = Make(R(-3, -2, 5, 6), 0, BlendCopy);
     for (int y = 0; y < 8; ++y) {
