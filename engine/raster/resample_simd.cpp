@@ -299,6 +299,26 @@ void BilinearSamplePlannedRow(const BilinearPlan&, const Surface*, int32_t, int3
 
 #endif
 
+namespace {
+
+// Columns from..width-1 of the vertical pass, one at a time: the vector pass's tail, and the
+// whole pass where there are no vectors.
+void KernelColumnSumsFrom(const Pixel* const* rows, const int16_t* weights, int32_t taps, Pixel ref,
+                          int32_t from, int32_t width, int32_t* cells) {
+    for (int32_t x = from; x < width; ++x) {
+        int32_t sum[4] = {0, 0, 0, 0};
+        for (int32_t k = 0; k < taps; ++k) {
+            const Pixel p = rows[k][x];
+            const Pixel c = (p >> 24) != 0 ? p : (ref & 0x00FFFFFF);
+            for (int ch = 0; ch < 4; ++ch)
+                sum[ch] += weights[k] * static_cast<int32_t>((c >> (8 * ch)) & 255);
+        }
+        for (int ch = 0; ch < 4; ++ch) cells[4 * x + ch] = sum[ch];
+    }
+}
+
+}  // namespace
+
 #if defined(__SSE2__)
 
 void KernelColumnSums(const Pixel* const* rows, const int16_t* weights, int32_t taps, Pixel ref,
@@ -343,32 +363,14 @@ void KernelColumnSums(const Pixel* const* rows, const int16_t* weights, int32_t 
         _mm_storeu_si128(out + 2, acc2);
         _mm_storeu_si128(out + 3, acc3);
     }
-    for (; x < width; ++x) {
-        int32_t sum[4] = {0, 0, 0, 0};
-        for (int32_t k = 0; k < taps; ++k) {
-            const Pixel p = rows[k][x];
-            const Pixel c = (p >> 24) != 0 ? p : (ref & 0x00FFFFFF);
-            for (int ch = 0; ch < 4; ++ch)
-                sum[ch] += weights[k] * static_cast<int32_t>((c >> (8 * ch)) & 255);
-        }
-        for (int ch = 0; ch < 4; ++ch) cells[4 * x + ch] = sum[ch];
-    }
+    KernelColumnSumsFrom(rows, weights, taps, ref, x, width, cells);
 }
 
 #else
 
 void KernelColumnSums(const Pixel* const* rows, const int16_t* weights, int32_t taps, Pixel ref,
                       int32_t width, int32_t* cells) {
-    for (int32_t x = 0; x < width; ++x) {
-        int32_t sum[4] = {0, 0, 0, 0};
-        for (int32_t k = 0; k < taps; ++k) {
-            const Pixel p = rows[k][x];
-            const Pixel c = (p >> 24) != 0 ? p : (ref & 0x00FFFFFF);
-            for (int ch = 0; ch < 4; ++ch)
-                sum[ch] += weights[k] * static_cast<int32_t>((c >> (8 * ch)) & 255);
-        }
-        for (int ch = 0; ch < 4; ++ch) cells[4 * x + ch] = sum[ch];
-    }
+    KernelColumnSumsFrom(rows, weights, taps, ref, 0, width, cells);
 }
 
 #endif
