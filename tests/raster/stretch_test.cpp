@@ -38,9 +38,13 @@ SurfacePtr PatternSource(int w, int h) {
     return s;
 }
 
-std::vector<Pixel> Pixels(const Surface* s) {
-    return std::vector<Pixel>(s->pixels, s->pixels + s->width * s->height);
-}
+// One call that must be refused with `expected` and draw nothing.
+struct RefusalCase {
+    Surface* dst;
+    const Surface* src;
+    const Rect16 *dstRect, *srcRect;
+    ResultCode expected;
+};
 
 class Stretch : public ::testing::Test {
   protected:
@@ -57,13 +61,7 @@ TEST_F(Stretch, ReportsErrorsInOrder) {
     const Rect16 offDst = R(100, 0, 120, 10), offSrc = R(-5, 10, 5, 12);
     // The overhang of 10 at scale 2 / 11 moves S.left by 2, onto S.right.
     const Rect16 clipsAway = R(-10, 0, 1, 1), narrow = R(0, 0, 2, 1);
-    struct Case {
-        Surface* dst;
-        const Surface* src;
-        const Rect16 *dstRect, *srcRect;
-        ResultCode expected;
-    };
-    const Case cases[] = {
+    const RefusalCase cases[] = {
         {nullptr, src.get(), nullptr, nullptr, ErrNoSurface},
         {dst.get(), nullptr, nullptr, nullptr, ErrNoSurface},
         {dst.get(), hidden.get(), &offDst, nullptr, ErrNoEffect},
@@ -71,10 +69,10 @@ TEST_F(Stretch, ReportsErrorsInOrder) {
         {dst.get(), src.get(), nullptr, &offSrc, ErrClipEmpty},
         {dst.get(), src.get(), &clipsAway, &narrow, ErrClipEmpty},
     };
-    for (const Case& c : cases) {
+    for (const RefusalCase& c : cases) {
         EXPECT_EQ(SurfaceStretchBlit(c.dst, c.src, c.dstRect, c.srcRect), c.expected);
     }
-    EXPECT_EQ(Pixels(dst.get()), std::vector<Pixel>(100 * 20, 0xFF000000));
+    EXPECT_EQ(PixelsOf(dst.get()), std::vector<Pixel>(100 * 20, 0xFF000000));
     // Opacity 0 hides only a blending source; in copy mode it is drawn.
     SurfaceSetBlendMode(hidden.get(), BlendCopy);
     EXPECT_EQ(SurfaceStretchBlit(dst.get(), hidden.get(), nullptr, nullptr), ResultOk);
@@ -158,7 +156,7 @@ TEST_F(Stretch, EqualSizesBlitWhateverTheFilter) {
             const Rect16 D = R(-2, 4, 4, 9), S = R(0, 0, 6, 5);
             ASSERT_EQ(SurfaceStretchBlit(stretched.get(), src.get(), &D, &S), ResultOk);
             ASSERT_EQ(SurfaceBlit(blitted.get(), src.get(), &D, &S), ResultOk);
-            EXPECT_EQ(Pixels(stretched.get()), Pixels(blitted.get()))
+            EXPECT_EQ(PixelsOf(stretched.get()), PixelsOf(blitted.get()))
                 << "filter " << int(filter) << ", mode " << int(mode);
         }
     }
@@ -189,7 +187,7 @@ TEST_F(Stretch, DispatchesByFilterKind) {
         auto draw = [&](auto&& scaler) {
             SurfacePtr dst = MakeFilled(14, 14, 0xFF204060);
             scaler(dst.get());
-            return Pixels(dst.get());
+            return PixelsOf(dst.get());
         };
         const auto nearest = draw([&](Surface* d) { StretchNearest(d, src.get(), &D, &S, 1); });
         const auto bilinear = draw([&](Surface* d) { StretchBilinear(d, src.get(), &D, &S, 1); });
@@ -212,7 +210,7 @@ TEST_F(Stretch, UnknownFilterKindDrawsNothing) {
     src->filter = 9;  // set around the setter
     SurfacePtr dst = MakeFilled(8, 8, 0xFF112233);
     EXPECT_EQ(SurfaceStretchBlit(dst.get(), src.get(), nullptr, nullptr), ResultOk);
-    EXPECT_EQ(Pixels(dst.get()), std::vector<Pixel>(64, 0xFF112233));
+    EXPECT_EQ(PixelsOf(dst.get()), std::vector<Pixel>(64, 0xFF112233));
 }
 
 // ---- StretchNearest ---------------------------------------------------------------------------
@@ -308,13 +306,7 @@ TEST_F(Stretch, TileRefusals) {
     SurfacePtr hidden = TaggedSource(3, 3);
     SurfaceSetOpacity(hidden.get(), 0);
     const Rect16 off = R(8, 0, 10, 4), offSrc = R(3, 3, 5, 5);
-    struct Case {
-        Surface* dst;
-        const Surface* src;
-        const Rect16 *dstRect, *srcRect;
-        ResultCode expected;
-    };
-    const Case cases[] = {
+    const RefusalCase cases[] = {
         {nullptr, src.get(), nullptr, nullptr, ErrNoSurface},
         {dst.get(), nullptr, nullptr, nullptr, ErrNoSurface},
         {dst.get(), dst.get(), nullptr, nullptr, ErrNoSurface},
@@ -322,10 +314,10 @@ TEST_F(Stretch, TileRefusals) {
         {dst.get(), src.get(), &off, nullptr, ErrClipEmpty},
         {dst.get(), src.get(), nullptr, &offSrc, ErrClipEmpty},
     };
-    for (const Case& c : cases) {
+    for (const RefusalCase& c : cases) {
         EXPECT_EQ(SurfaceTileBlit(c.dst, c.src, c.dstRect, c.srcRect), c.expected);
     }
-    EXPECT_EQ(Pixels(dst.get()), std::vector<Pixel>(64, 0));
+    EXPECT_EQ(PixelsOf(dst.get()), std::vector<Pixel>(64, 0));
 }
 
 }  // namespace
