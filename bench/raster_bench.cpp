@@ -31,9 +31,9 @@ std::vector<uint32_t> Saved(const Surface* s) {
 
 // --- copy: one frame in copy mode, against a row-by-row memcpy of the same bytes ---
 
-void CopyOurs(benchmark::State& state) {
-    Surface* src = MakeUniform(kFrameWidth, kFrameHeight, 255);
-    Surface* dst = MakeUniform(kFrameWidth, kFrameHeight, 0);
+// SurfaceBlit in copy mode of `src` over a transparent destination of its size; takes `src`.
+void CopyModeBlit(benchmark::State& state, Surface* src) {
+    Surface* dst = MakeUniform(src->width, src->height, 0);
     SurfaceSetBlendMode(src, BlendCopy);
     for (auto _ : state) {
         SurfaceBlit(dst, src, nullptr, nullptr);
@@ -41,6 +41,10 @@ void CopyOurs(benchmark::State& state) {
     }
     SurfaceDestroy(src);
     SurfaceDestroy(dst);
+}
+
+void CopyOurs(benchmark::State& state) {
+    CopyModeBlit(state, MakeUniform(kFrameWidth, kFrameHeight, 255));
 }
 
 void CopyRef(benchmark::State& state) {
@@ -60,15 +64,7 @@ void CopyRef(benchmark::State& state) {
 // --- copy of an icon image in copy mode, against pixman's SRC operator on the same pixels ---
 
 void CopyIconOurs(benchmark::State& state, int size) {
-    Surface* src = MakeIcon(size);
-    Surface* dst = MakeUniform(size, size, 0);
-    SurfaceSetBlendMode(src, BlendCopy);
-    for (auto _ : state) {
-        SurfaceBlit(dst, src, nullptr, nullptr);
-        benchmark::DoNotOptimize(dst->pixels);
-    }
-    SurfaceDestroy(src);
-    SurfaceDestroy(dst);
+    CopyModeBlit(state, MakeIcon(size));
 }
 
 void CopyIconRef(benchmark::State& state, int size) {
