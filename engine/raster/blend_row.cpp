@@ -21,10 +21,13 @@ constexpr std::array<uint32_t, 256> MakeReciprocals() {
 
 constexpr std::array<uint32_t, 256> kReciprocal = MakeReciprocals();
 
-BlendRowFn ChooseRowFn() {
-    if (BlendHasAvx2()) return BlendRowAvx2;
-    if (BlendHasSse2()) return BlendRowSse2;
-    return BlendRowScalar;
+using BlendRowsFn = void (*)(Pixel* dst, ptrdiff_t dstStride, const Pixel* src, ptrdiff_t srcStride,
+                             int32_t width, int32_t rows, uint8_t opacity);
+
+BlendRowsFn ChooseRowsFn() {
+    if (BlendHasAvx2()) return BlendRowsAvx2;
+    if (BlendHasSse2()) return BlendRowsSse2;
+    return BlendRowsScalar;
 }
 
 }  // namespace
@@ -46,13 +49,21 @@ void BlendRowScalar(Pixel* dst, const Pixel* src, int32_t count, uint8_t opacity
     }
 }
 
-BlendRowFn BlendRowFunction() {
-    static const BlendRowFn fn = ChooseRowFn();
-    return fn;
+void BlendRowsScalar(Pixel* dst, ptrdiff_t dstStride, const Pixel* src, ptrdiff_t srcStride,
+                     int32_t width, int32_t rows, uint8_t opacity) {
+    for (int32_t r = 0; r < rows; ++r, dst += dstStride, src += srcStride) {
+        BlendRowScalar(dst, src, width, opacity);
+    }
+}
+
+void BlendRows(Pixel* dst, ptrdiff_t dstStride, const Pixel* src, ptrdiff_t srcStride,
+               int32_t width, int32_t rows, uint8_t opacity) {
+    static const BlendRowsFn fn = ChooseRowsFn();
+    fn(dst, dstStride, src, srcStride, width, rows, opacity);
 }
 
 void BlendRow(Pixel* dst, const Pixel* src, int32_t count, uint8_t opacity) {
-    BlendRowFunction()(dst, src, count, opacity);
+    BlendRows(dst, 0, src, 0, count, 1, opacity);
 }
 
 }  // namespace ql

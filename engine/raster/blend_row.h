@@ -1,6 +1,7 @@
 // Blending whole rows with BlendPixelOver's arithmetic, and the exact division it needs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/raster/surface.h"
@@ -12,12 +13,16 @@ namespace ql {
 // processor has; every path gives the same pixels as BlendRowScalar.
 void BlendRow(Pixel* dst, const Pixel* src, int32_t count, uint8_t opacity);
 
-// The row function BlendRow uses, for loops that blend many short rows.
-using BlendRowFn = void (*)(Pixel* dst, const Pixel* src, int32_t count, uint8_t opacity);
-BlendRowFn BlendRowFunction();
+// BlendRow over `rows` rows of `width` pixels, whose starts lie dstStride and srcStride pixels
+// apart. One call for a whole block keeps the per-row cost to the loop itself, which matters
+// for icon-sized rows.
+void BlendRows(Pixel* dst, ptrdiff_t dstStride, const Pixel* src, ptrdiff_t srcStride,
+               int32_t width, int32_t rows, uint8_t opacity);
 
-// The pixel-by-pixel reference of BlendRow.
+// The pixel-by-pixel reference of BlendRow, and of BlendRows row by row.
 void BlendRowScalar(Pixel* dst, const Pixel* src, int32_t count, uint8_t opacity);
+void BlendRowsScalar(Pixel* dst, ptrdiff_t dstStride, const Pixel* src, ptrdiff_t srcStride,
+                     int32_t width, int32_t rows, uint8_t opacity);
 
 // The source's share of the colour over a partly transparent destination:
 // (k × 256) / ((((256 − k) × da) >> 8) + k) for coverage k (0 … 255) and destination alpha da

@@ -113,31 +113,34 @@ inline __attribute__((target("avx2"))) __m256i Select256(__m256i mask, __m256i a
     return _mm256_blendv_epi8(b, a, mask);
 }
 
-// (s × n + d × (256 − n)) >> 8 in 16-bit lanes.
-inline __attribute__((target("avx2"))) __m256i Mix256(__m256i sw, __m256i dw, __m256i nw) {
-    const __m256i inverse = _mm256_sub_epi16(_mm256_set1_epi16(256), nw);
-    const __m256i sum =
-        _mm256_add_epi16(_mm256_mullo_epi16(sw, nw), _mm256_mullo_epi16(dw, inverse));
-    return _mm256_srli_epi16(sum, 8);
+// The colour of (s × n + d × (256 − n)) >> 8 for a share n (0 … 256) in each 32-bit lane, alpha
+// byte 0. Two channels share a lane as 16-bit words (blue and red where they lie, green and
+// alpha shifted down a byte), so no unpacking is needed; each word computes d × 256 + (s − d) × n
+// modulo 2^16, which is exact because the true sum lies in 0 … 65280.
+inline __attribute__((target("avx2"))) __m256i MixColour256(__m256i s, __m256i d, __m256i n) {
+    const __m256i nn = _mm256_or_si256(n, _mm256_slli_epi32(n, 16));
+    const __m256i lowBytes = _mm256_set1_epi32(0x00FF00FF);
+    const __m256i even = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_slli_epi16(d, 8),
+                         _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_and_si256(s, lowBytes),
+                                                             _mm256_and_si256(d, lowBytes)),
+                                            nn)),
+        8);
+    const __m256i odd = _mm256_add_epi16(
+        _mm256_andnot_si256(lowBytes, d),
+        _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_srli_epi16(s, 8), _mm256_srli_epi16(d, 8)), nn));
+    return _mm256_or_si256(even, _mm256_and_si256(odd, _mm256_set1_epi32(0x0000FF00)));
 }
 
 inline __attribute__((target("avx2"))) __m256i Blend8OverOpaque(__m256i s, __m256i d,
                                                                 uint8_t opacity) {
-    const __m256i zero = _mm256_setzero_si256();
     const __m256i sa = _mm256_srli_epi32(s, 24);
     const __m256i sa1 = _mm256_add_epi32(sa, _mm256_set1_epi32(1));
     __m256i k = opacity == 255
                     ? sa1
                     : _mm256_srli_epi32(_mm256_mullo_epi16(sa1, _mm256_set1_epi32(opacity + 1)), 8);
-    k = _mm256_andnot_si256(_mm256_cmpeq_epi32(sa, zero), k);
-    const __m256i k16 = _mm256_packs_epi32(k, k);
-    const __m256i pairs = _mm256_unpacklo_epi16(k16, k16);
-    const __m256i lo = Mix256(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero),
-                              _mm256_unpacklo_epi32(pairs, pairs));
-    const __m256i hi = Mix256(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero),
-                              _mm256_unpackhi_epi32(pairs, pairs));
-    return _mm256_or_si256(_mm256_packus_epi16(lo, hi),
-                           _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
+    k = _mm256_andnot_si256(_mm256_cmpeq_epi32(sa, _mm256_setzero_si256()), k);
+    return _mm256_or_si256(MixColour256(s, d, k), _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
 }
 
 inline __attribute__((target("avx2"))) __m256i Blend8OverClear(__m256i s, __m256i d,
@@ -178,14 +181,7 @@ inline __attribute__((target("avx2"))) __m256i Blend8(__m256i s, __m256i d, uint
     const __m256i alpha = _mm256_add_epi32(
         da, _mm256_srli_epi32(_mm256_mullo_epi16(_mm256_sub_epi32(c255, da), k), 8));
 
-    const __m256i n16 = _mm256_packs_epi32(n, n);
-    const __m256i pairs = _mm256_unpacklo_epi16(n16, n16);
-    const __m256i nLo = _mm256_unpacklo_epi32(pairs, pairs);
-    const __m256i nHi = _mm256_unpackhi_epi32(pairs, pairs);
-    const __m256i lo = Mix256(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), nLo);
-    const __m256i hi = Mix256(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), nHi);
-    const __m256i general = _mm256_or_si256(
-        _mm256_and_si256(_mm256_packus_epi16(lo, hi), colourMask), _mm256_slli_epi32(alpha, 24));
+    const __m256i general = _mm256_or_si256(MixColour256(s, d, n), _mm256_slli_epi32(alpha, 24));
 
     if (_mm256_testz_si256(daZero, daZero)) return general;
     const __m256i overClear =
@@ -203,18 +199,12 @@ bool Clear16(const Pixel* p) {
     return _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_setzero_si128())) == 0xFFFF;
 }
 
-}  // namespace
-
-bool BlendHasSse2() {
-    return true;
-}
-
-bool BlendHasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-
-void BlendRowSse2(Pixel* dst, const Pixel* src, int32_t count, uint8_t opacity) {
+// One row, four pixels at a time. kFull: the opacity is 255, known when compiling, so the
+// opacity arithmetic drops out.
+template <bool kFull>
+inline __attribute__((always_inline)) void RowSse2(Pixel* dst, const Pixel* src, int32_t count,
+                                                   uint8_t opacityIn) {
+    const uint8_t opacity = kFull ? 255 : opacityIn;
     const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     const __m128i zero = _mm_setzero_si128();
     int32_t i = 0;
@@ -228,7 +218,7 @@ void BlendRowSse2(Pixel* dst, const Pixel* src, int32_t count, uint8_t opacity) 
             continue;
         }
         auto* d = reinterpret_cast<__m128i*>(dst + i - 4);
-        if (opacity == 255 && _mm_movemask_epi8(_mm_cmpeq_epi32(sa, alphaMask)) == 0xFFFF) {
+        if (kFull && _mm_movemask_epi8(_mm_cmpeq_epi32(sa, alphaMask)) == 0xFFFF) {
             _mm_storeu_si128(d, s);  // opaque source at full opacity: the source itself
             continue;
         }
@@ -245,6 +235,14 @@ void BlendRowSse2(Pixel* dst, const Pixel* src, int32_t count, uint8_t opacity) 
     BlendTail(dst, src, i, count, opacity);
 }
 
+template <bool kFull>
+void RowsSse2(Pixel* dst, ptrdiff_t dstStride, const Pixel* src, ptrdiff_t srcStride, int32_t width,
+              int32_t rows, uint8_t opacity) {
+    for (int32_t r = 0; r < rows; ++r, dst += dstStride, src += srcStride) {
+        RowSse2<kFull>(dst, src, width, opacity);
+    }
+}
+
 inline __attribute__((target("avx2"))) bool Clear32(const Pixel* p) {
     const auto* v = reinterpret_cast<const __m256i*>(p);
     const __m256i any =
@@ -253,8 +251,13 @@ inline __attribute__((target("avx2"))) bool Clear32(const Pixel* p) {
     return _mm256_testz_si256(any, _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
 }
 
-__attribute__((target("avx2"))) void BlendRowAvx2(Pixel* dst, const Pixel* src, int32_t count,
-                                                  uint8_t opacity) {
+// One row, eight pixels at a time; the last one to seven pixels go through masked loads and
+// stores, their missing lanes read as transparent sources and are never written.
+template <bool kFull>
+inline __attribute__((always_inline, target("avx2"))) void RowAvx2(Pixel* dst, const Pixel* src,
+                                                                   int32_t count,
+                                                                   uint8_t opacityIn) {
+    const uint8_t opacity = kFull ? 255 : opacityIn;
     const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     int32_t i = 0;
     while (i + 8 <= count) {
@@ -265,14 +268,12 @@ __attribute__((target("avx2"))) void BlendRowAvx2(Pixel* dst, const Pixel* src, 
             continue;
         }
         auto* d = reinterpret_cast<__m256i*>(dst + i - 8);
-        const __m256i sa = _mm256_and_si256(s, alphaMask);
-        if (opacity == 255 && _mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, alphaMask)) == -1) {
+        if (kFull && _mm256_testc_si256(s, alphaMask)) {  // every alpha bit set
             _mm256_storeu_si256(d, s);
             continue;
         }
         const __m256i dv = _mm256_loadu_si256(d);
-        const __m256i da = _mm256_and_si256(dv, alphaMask);
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(da, alphaMask)) == -1) {
+        if (_mm256_testc_si256(dv, alphaMask)) {
             _mm256_storeu_si256(d, Blend8OverOpaque(s, dv, opacity));
         } else if (_mm256_testz_si256(dv, alphaMask)) {
             _mm256_storeu_si256(d, Blend8OverClear(s, dv, opacity));
@@ -280,11 +281,51 @@ __attribute__((target("avx2"))) void BlendRowAvx2(Pixel* dst, const Pixel* src, 
             _mm256_storeu_si256(d, Blend8(s, dv, opacity));
         }
     }
-    if (i + 4 <= count) {
-        BlendRowSse2(dst + i, src + i, count - i, opacity);
-        return;
+    if (i == count) return;
+    const __m256i lanes =
+        _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    auto* d = reinterpret_cast<int*>(dst + i);
+    const __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), lanes);
+    if (_mm256_testz_si256(s, alphaMask)) return;
+    _mm256_maskstore_epi32(d, lanes, Blend8(s, _mm256_maskload_epi32(d, lanes), opacity));
+}
+
+template <bool kFull>
+__attribute__((target("avx2"))) void RowsAvx2(Pixel* dst, ptrdiff_t dstStride, const Pixel* src,
+                                              ptrdiff_t srcStride, int32_t width, int32_t rows,
+                                              uint8_t opacity) {
+    for (int32_t r = 0; r < rows; ++r, dst += dstStride, src += srcStride) {
+        RowAvx2<kFull>(dst, src, width, opacity);
     }
-    BlendTail(dst, src, i, count, opacity);
+}
+
+}  // namespace
+
+bool BlendHasSse2() {
+    return true;
+}
+
+bool BlendHasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+void BlendRowsSse2(Pixel* dst, ptrdiff_t dstStride, const Pixel* src, ptrdiff_t srcStride,
+                   int32_t width, int32_t rows, uint8_t opacity) {
+    if (opacity == 255) {
+        RowsSse2<true>(dst, dstStride, src, srcStride, width, rows, opacity);
+    } else {
+        RowsSse2<false>(dst, dstStride, src, srcStride, width, rows, opacity);
+    }
+}
+
+void BlendRowsAvx2(Pixel* dst, ptrdiff_t dstStride, const Pixel* src, ptrdiff_t srcStride,
+                   int32_t width, int32_t rows, uint8_t opacity) {
+    if (opacity == 255) {
+        RowsAvx2<true>(dst, dstStride, src, srcStride, width, rows, opacity);
+    } else {
+        RowsAvx2<false>(dst, dstStride, src, srcStride, width, rows, opacity);
+    }
 }
 
 #else  // no x86 vector unit: the vector entry points fall back to the scalar rows
@@ -297,12 +338,14 @@ bool BlendHasAvx2() {
     return false;
 }
 
-void BlendRowSse2(Pixel* dst, const Pixel* src, int32_t count, uint8_t opacity) {
-    BlendRowScalar(dst, src, count, opacity);
+void BlendRowsSse2(Pixel* dst, ptrdiff_t dstStride, const Pixel* src, ptrdiff_t srcStride,
+                   int32_t width, int32_t rows, uint8_t opacity) {
+    BlendRowsScalar(dst, dstStride, src, srcStride, width, rows, opacity);
 }
 
-void BlendRowAvx2(Pixel* dst, const Pixel* src, int32_t count, uint8_t opacity) {
-    BlendRowScalar(dst, src, count, opacity);
+void BlendRowsAvx2(Pixel* dst, ptrdiff_t dstStride, const Pixel* src, ptrdiff_t srcStride,
+                   int32_t width, int32_t rows, uint8_t opacity) {
+    BlendRowsScalar(dst, dstStride, src, srcStride, width, rows, opacity);
 }
 
 #endif

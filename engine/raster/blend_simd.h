@@ -1,6 +1,7 @@
-// Vector paths of BlendRow, exposed so tests can hold each one against the scalar reference.
+// Vector paths of BlendRows, exposed so tests can hold each one against the scalar reference.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/raster/surface.h"
@@ -12,8 +13,10 @@ bool BlendHasSse2();
 // True when the AVX2 path was built and the processor runs it.
 bool BlendHasAvx2();
 
-// Same contract as BlendRow. Call only when the matching Has function returns true.
-void BlendRowSse2(Pixel* dst, const Pixel* src, int32_t count, uint8_t opacity);
-void BlendRowAvx2(Pixel* dst, const Pixel* src, int32_t count, uint8_t opacity);
+// Same contract as BlendRows. Call only when the matching Has function returns true.
+void BlendRowsSse2(Pixel* dst, ptrdiff_t dstStride, const Pixel* src, ptrdiff_t srcStride,
+                   int32_t width, int32_t rows, uint8_t opacity);
+void BlendRowsAvx2(Pixel* dst, ptrdiff_t dstStride, const Pixel* src, ptrdiff_t srcStride,
+                   int32_t width, int32_t rows, uint8_t opacity);
 
 }  // namespace ql

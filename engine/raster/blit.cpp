@@ -79,8 +79,11 @@ void BlitClipped(Surface* dst, const Surface* src, const Rect16* D, const Rect16
     const Pixel* srcFirst = RowStart(src, S->left, S->top);
     Pixel* dstFirst = RowStart(dst, D->left, D->top);
     const bool backward = dst->pixels == src->pixels && dstFirst > srcFirst;
+    if (mode != BlendCopy && !backward) {
+        BlendRows(dstFirst, dst->width, srcFirst, src->width, w, h, src->opacity);
+        return;
+    }
     const size_t rowBytes = static_cast<size_t>(w) * sizeof(Pixel);
-    const BlendRowFn blendRow = BlendRowFunction();
 
     for (int32_t step = 0; step < h; ++step) {
         const int32_t r = backward ? h - 1 - step : step;
@@ -88,10 +91,8 @@ void BlitClipped(Surface* dst, const Surface* src, const Rect16* D, const Rect16
         const Pixel* s = RowStart(src, S->left, S->top + r);
         if (mode == BlendCopy) {
             std::memmove(d, s, rowBytes);
-        } else if (backward) {
-            BlendRowBackward(d, s, w, src->opacity);
         } else {
-            blendRow(d, s, w, src->opacity);
+            BlendRowBackward(d, s, w, src->opacity);
         }
     }
 }

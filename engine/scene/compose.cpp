@@ -157,15 +157,15 @@ void DrawBitmapLayer(const Surface* surface, const Rect16* dst, const Rect16* sr
     h = std::min(h, scene.height - dy);
     if (w <= 0 || h <= 0) return;
 
-    const BlendRowFn blendRow = BlendRowFunction();
+    const Pixel* from = surface->pixels + static_cast<size_t>(sy) * surface->width + sx;
+    Pixel* to = scene.frameBuffer + static_cast<size_t>(dy) * scene.width + dx;
+    if (surface->blendMode != BlendCopy) {
+        BlendRows(to, scene.width, from, surface->width, w, h, surface->opacity);
+        return;
+    }
     for (int32_t i = 0; i < h; ++i) {
-        const Pixel* from = surface->pixels + static_cast<size_t>(sy + i) * surface->width + sx;
-        Pixel* to = scene.frameBuffer + static_cast<size_t>(dy + i) * scene.width + dx;
-        if (surface->blendMode == BlendCopy) {
-            CopyRow(to, from, w);
-        } else {
-            blendRow(to, from, w, surface->opacity);
-        }
+        CopyRow(to + static_cast<size_t>(i) * scene.width,
+                from + static_cast<size_t>(i) * surface->width, w);
     }
 }
 

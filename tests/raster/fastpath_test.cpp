@@ -105,10 +105,30 @@ struct RowPath {
     bool available;
 };
 
+using RowsFn = void (*)(Pixel*, ptrdiff_t, const Pixel*, ptrdiff_t, int32_t, int32_t, uint8_t);
+
+struct RowsPath {
+    const char* name;
+    RowsFn fn;
+    bool available;
+};
+
+std::vector<RowsPath> RowsPaths() {
+    return {{"dispatch", BlendRows, true},
+            {"sse2", BlendRowsSse2, BlendHasSse2()},
+            {"avx2", BlendRowsAvx2, BlendHasAvx2()}};
+}
+
+// Each block path, called for one row.
 std::vector<RowPath> RowPaths() {
-    return {{"dispatch", BlendRow, true},
-            {"sse2", BlendRowSse2, BlendHasSse2()},
-            {"avx2", BlendRowAvx2, BlendHasAvx2()}};
+    return {
+        {"dispatch", BlendRow, true},
+        {"sse2",
+         [](Pixel* d, const Pixel* s, int32_t n, uint8_t o) { BlendRowsSse2(d, 0, s, 0, n, 1, o); },
+         BlendHasSse2()},
+        {"avx2",
+         [](Pixel* d, const Pixel* s, int32_t n, uint8_t o) { BlendRowsAvx2(d, 0, s, 0, n, 1, o); },
+         BlendHasAvx2()}};
 }
 
 // Runs `fn` and the scalar reference over copies of one destination row and compares them,
@@ -168,6 +188,35 @@ TEST(BlendRowPaths, UniformSpansTakenWhole) {
                 for (Pixel& p : dst) p = da << 24 | (p & 0xFFFFFF);
                 src[40] = 0x80123456;  // one pixel that breaks a transparent span
                 for (uint8_t o : {255, 128}) ExpectSameRow(path, src, dst, 1, 65, o);
+            }
+        }
+    }
+}
+
+// Blocks of rows inside wider pictures, source and destination strides differing: every row
+// blended as the reference blends it, every pixel outside the block untouched.
+TEST(BlendRowsPaths, BlocksInsideWiderPictures) {
+    PixelSource pixels(17);
+    std::mt19937 rng(19);
+    for (const RowsPath& path : RowsPaths()) {
+        if (!path.available) continue;
+        for (int round = 0; round < 300; ++round) {
+            const int32_t width = static_cast<int32_t>(rng() % 60), rows = 1 + rng() % 9;
+            const ptrdiff_t srcStride = width + rng() % 5, dstStride = width + rng() % 7;
+            const auto src = pixels.Row(static_cast<size_t>(srcStride * rows));
+            const auto dst = pixels.Row(static_cast<size_t>(dstStride * rows));
+            const uint8_t opacity = pixels.Opacity();
+            std::vector<Pixel> fast = dst, slow = dst;
+            path.fn(fast.data(), dstStride, src.data(), srcStride, width, rows, opacity);
+            BlendRowsScalar(slow.data(), dstStride, src.data(), srcStride, width, rows, opacity);
+            for (size_t i = 0; i < dst.size(); ++i) {
+                const ptrdiff_t row = static_cast<ptrdiff_t>(i) / dstStride;
+                const ptrdiff_t x = static_cast<ptrdiff_t>(i) % dstStride;
+                const Pixel want =
+                    x < width ? ReferenceBlend(src[row * srcStride + x], dst[i], opacity) : dst[i];
+                ASSERT_EQ(slow[i], want) << "reference at " << i;
+                ASSERT_EQ(fast[i], want) << path.name << " at " << i << ", width " << width
+                                         << ", opacity " << int(opacity);
             }
         }
     }
