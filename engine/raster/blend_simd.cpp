@@ -156,36 +156,42 @@ inline __attribute__((target("avx2"))) __m256i Blend8OverClear(__m256i s, __m256
     return Select256(_mm256_cmpeq_epi32(sa, _mm256_setzero_si256()), d, out);
 }
 
-// Eight pixels; the same lane arithmetic as Blend4. Unpacks and packs work within each
-// 128-bit half, so the share broadcast lines up with the pixels it belongs to.
+// Eight pixels; the lane arithmetic of Blend4, with two shortcuts. A destination alpha of 255
+// is counted as 256 in q, which makes q = 256 and the quotient k itself, as the rule takes it.
+// At full opacity the general lanes also give the rule's answer over a transparent
+// destination (q = k, so N = 256, and the alpha (255 × (sa + 1)) >> 8 is sa), so only lower
+// opacities need that case apart.
+template <bool kFull>
 inline __attribute__((target("avx2"))) __m256i Blend8(__m256i s, __m256i d, uint8_t opacity) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i one = _mm256_set1_epi32(1);
     const __m256i c255 = _mm256_set1_epi32(255), c256 = _mm256_set1_epi32(256);
-    const __m256i colourMask = _mm256_set1_epi32(0x00FFFFFF);
     const __m256i o1 = _mm256_set1_epi32(opacity + 1);
 
     const __m256i sa = _mm256_srli_epi32(s, 24), da = _mm256_srli_epi32(d, 24);
-    const __m256i saZero = _mm256_cmpeq_epi32(sa, zero), daZero = _mm256_cmpeq_epi32(da, zero);
-    const __m256i daFull = _mm256_cmpeq_epi32(da, c255);
+    const __m256i saZero = _mm256_cmpeq_epi32(sa, zero);
     const __m256i sa1 = _mm256_add_epi32(sa, one);
-    __m256i k = opacity == 255 ? sa1 : _mm256_srli_epi32(_mm256_mullo_epi16(sa1, o1), 8);
-    k = _mm256_andnot_si256(saZero, k);
-
+    // Coverage: sa + 1 at full opacity (0 for a transparent source); below it the product is 0
+    // for a transparent source by itself, since opacity + 1 < 256.
+    const __m256i k = kFull ? _mm256_add_epi32(sa1, saZero)
+                            : _mm256_srli_epi32(_mm256_mullo_epi16(sa1, o1), 8);
+    const __m256i daCounted = _mm256_sub_epi32(da, _mm256_cmpeq_epi32(da, c255));
+    // Products stay within 16 bits except (256 − 0) × 256, whose wrap to 0 leaves q = 0: a
+    // transparent source, whose share is 0 whatever q is.
     __m256i q = _mm256_add_epi32(
-        _mm256_srli_epi32(_mm256_mullo_epi16(_mm256_sub_epi32(c256, k), da), 8), k);
-    q = _mm256_max_epi32(q, one);  // q is 0 only in lanes replaced below
-    __m256i n = _mm256_cvttps_epi32(
+        _mm256_srli_epi32(_mm256_mullo_epi16(_mm256_sub_epi32(c256, k), daCounted), 8), k);
+    q = _mm256_max_epi32(q, one);
+    const __m256i n = _mm256_cvttps_epi32(
         _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_slli_epi32(k, 8)), _mm256_cvtepi32_ps(q)));
-    n = Select256(daFull, k, n);
     const __m256i alpha = _mm256_add_epi32(
         da, _mm256_srli_epi32(_mm256_mullo_epi16(_mm256_sub_epi32(c255, da), k), 8));
-
     const __m256i general = _mm256_or_si256(MixColour256(s, d, n), _mm256_slli_epi32(alpha, 24));
+    if (kFull) return general;
 
+    const __m256i daZero = _mm256_cmpeq_epi32(da, zero);
     if (_mm256_testz_si256(daZero, daZero)) return general;
     const __m256i overClear =
-        _mm256_or_si256(_mm256_and_si256(s, colourMask),
+        _mm256_or_si256(_mm256_and_si256(s, _mm256_set1_epi32(0x00FFFFFF)),
                         _mm256_slli_epi32(_mm256_srli_epi32(_mm256_mullo_epi16(o1, sa), 8), 24));
     return Select256(daZero, Select256(saZero, d, overClear), general);
 }
@@ -278,7 +284,7 @@ inline __attribute__((always_inline, target("avx2"))) void RowAvx2(Pixel* dst, c
         } else if (_mm256_testz_si256(dv, alphaMask)) {
             _mm256_storeu_si256(d, Blend8OverClear(s, dv, opacity));
         } else {
-            _mm256_storeu_si256(d, Blend8(s, dv, opacity));
+            _mm256_storeu_si256(d, Blend8<kFull>(s, dv, opacity));
         }
     }
     if (i == count) return;
@@ -287,7 +293,7 @@ inline __attribute__((always_inline, target("avx2"))) void RowAvx2(Pixel* dst, c
     auto* d = reinterpret_cast<int*>(dst + i);
     const __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), lanes);
     if (_mm256_testz_si256(s, alphaMask)) return;
-    _mm256_maskstore_epi32(d, lanes, Blend8(s, _mm256_maskload_epi32(d, lanes), opacity));
+    _mm256_maskstore_epi32(d, lanes, Blend8<kFull>(s, _mm256_maskload_epi32(d, lanes), opacity));
 }
 
 template <bool kFull>
