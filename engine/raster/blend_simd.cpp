@@ -173,8 +173,8 @@ inline __attribute__((target("avx2"))) __m256i Blend8(__m256i s, __m256i d, uint
     const __m256i sa1 = _mm256_add_epi32(sa, one);
     // Coverage: sa + 1 at full opacity (0 for a transparent source); below it the product is 0
     // for a transparent source by itself, since opacity + 1 < 256.
-    const __m256i k = kFull ? _mm256_add_epi32(sa1, saZero)
-                            : _mm256_srli_epi32(_mm256_mullo_epi16(sa1, o1), 8);
+    const __m256i k =
+        kFull ? _mm256_add_epi32(sa1, saZero) : _mm256_srli_epi32(_mm256_mullo_epi16(sa1, o1), 8);
     const __m256i daCounted = _mm256_sub_epi32(da, _mm256_cmpeq_epi32(da, c255));
     // Products stay within 16 bits except (256 − 0) × 256, whose wrap to 0 leaves q = 0: a
     // transparent source, whose share is 0 whatever q is.
@@ -249,6 +249,10 @@ void RowsSse2(Pixel* dst, ptrdiff_t dstStride, const Pixel* src, ptrdiff_t srcSt
     }
 }
 
+inline __attribute__((target("avx2"))) __m256i Load8(const Pixel* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
 inline __attribute__((target("avx2"))) bool Clear32(const Pixel* p) {
     const auto* v = reinterpret_cast<const __m256i*>(p);
     const __m256i any =
@@ -270,7 +274,13 @@ inline __attribute__((always_inline, target("avx2"))) void RowAvx2(Pixel* dst, c
         const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
         i += 8;
         if (_mm256_testz_si256(s, alphaMask)) {
-            while (i + 32 <= count && Clear32(src + i)) i += 32;
+            // A long transparent span is passed over 32 pixels at a time; the wide test is
+            // tried only once the next group is transparent too, so that the short
+            // transparent ends of icon rows do not pay for it.
+            if (i + 40 <= count && _mm256_testz_si256(Load8(src + i), alphaMask)) {
+                i += 8;
+                while (i + 32 <= count && Clear32(src + i)) i += 32;
+            }
             continue;
         }
         auto* d = reinterpret_cast<__m256i*>(dst + i - 8);
