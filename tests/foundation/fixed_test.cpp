@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -18,7 +19,7 @@ constexpr Fixed kMin = std::numeric_limits<Fixed>::min();
 
 TEST(TrigTableTest, SineEntriesAreRoundedSinesWithTheTopEntryCapped) {
     for (int k = 0; k < 90; ++k) {
-        const long expected = std::lround(std::sin(k * M_PI / 180.0) * 65536.0);
+        const long expected = std::lround(std::sin(k * std::numbers::pi / 180.0) * 65536.0);
         EXPECT_EQ(kSineTable[k], expected) << k;
     }
     EXPECT_EQ(kSineTable[90], 65535);
@@ -30,7 +31,7 @@ TEST(TrigTableTest, SineEntriesAreRoundedSinesWithTheTopEntryCapped) {
 TEST(TrigTableTest, TangentEntriesAreTruncatedTangentsWith45Exact) {
     for (int k = 0; k < 90; ++k) {
         if (k == 45) continue;  // tan(45°) × 1024 computes just below 1024
-        const double expected = std::floor(std::tan(k * M_PI / 180.0) * 1024.0);
+        const double expected = std::floor(std::tan(k * std::numbers::pi / 180.0) * 1024.0);
         EXPECT_EQ(kTangentTable[k], expected) << k;
     }
     const int worked[][2] = {{1, 17},     {30, 591},   {45, 1024}, {60, 1773},
@@ -161,7 +162,7 @@ int32_t RefTenths(float x) {
 
 TEST(FloatTrigTest, WorkedValues) {
     EXPECT_EQ(ScaleConstant(), static_cast<float>(65537.0 / 4294967296.0));
-    EXPECT_EQ(SinF(static_cast<float>(M_PI / 2)), 1.0000152587890625f);
+    EXPECT_EQ(SinF(static_cast<float>(std::numbers::pi / 2)), 1.0000152587890625f);
     EXPECT_EQ(CosF(0.0f), 1.0f);
     EXPECT_EQ(SinF(0.0f), 0.0f);
 }
