@@ -1,9 +1,12 @@
 #include "engine/raster/effects.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdlib>
 
+#include "engine/foundation/memory.h"
+#include "engine/raster/blend_row.h"
 #include "engine/raster/blit.h"
 #include "engine/raster/exact_divisor.h"
 
@@ -34,16 +37,18 @@ bool SourcePixel(const Surface* s, int32_t x, int32_t y, Pixel* out) {
 
 // The frame shared by every effect once its parameters are settled: checks, clipping, then one
 // effect pixel per destination pixel delivered by the source's blend mode (or stored outright
-// when working in place). `effect(x, y)` computes the effect pixel for source position (x, y).
-template <typename Effect>
+// when working in place). `effect(x, y)` computes the effect pixel for source position (x, y);
+// `prepare(S)` learns the clipped source rectangle before the first of them.
+template <typename Effect, typename Prepare>
 ResultCode RunEffect(Surface* dst, const Surface* src, const Rect16* dstRect, const Rect16* srcRect,
-                     bool allowSame, Effect effect) {
+                     bool allowSame, Effect effect, Prepare prepare) {
     if (dst == nullptr || src == nullptr || (!allowSame && dst == src)) return ErrNoSurface;
     if (src->blendMode == BlendAlpha && src->opacity == 0) return ErrNoEffect;
     Rect16 D, S;
     const ResultCode clip =
         ClipBlitRects(dst->width, dst->height, src->width, src->height, dstRect, srcRect, &D, &S);
     if (clip != ResultOk) return clip;
+    prepare(S);
 
     const int32_t w = RectWidth(&D), h = RectHeight(&D);
     const bool inPlace = dst == src;
@@ -52,16 +57,40 @@ ResultCode RunEffect(Surface* dst, const Surface* src, const Rect16* dstRect, co
     // so each source pixel is read before it is overwritten.
     const bool backward =
         dst->pixels == src->pixels && PixelAt(dst, D.left, D.top) > PixelAt(src, S.left, S.top);
+    if (!backward) {
+        // Effect pixels a chunk at a time, then stored or blended as a row.
+        constexpr int32_t kChunk = 256;
+        Pixel chunk[kChunk];
+        for (int32_t i = 0; i < h; ++i) {
+            Pixel* row = PixelAt(dst, D.left, D.top + i);
+            for (int32_t j0 = 0; j0 < w; j0 += kChunk) {
+                const int32_t n = std::min(kChunk, w - j0);
+                for (int32_t j = 0; j < n; ++j) chunk[j] = effect(S.left + j0 + j, S.top + i);
+                if (blend) {
+                    BlendRow(row + j0, chunk, n, src->opacity);
+                } else {
+                    std::copy_n(chunk, n, row + j0);
+                }
+            }
+        }
+        return ResultOk;
+    }
     for (int32_t rowStep = 0; rowStep < h; ++rowStep) {
-        const int32_t i = backward ? h - 1 - rowStep : rowStep;
+        const int32_t i = h - 1 - rowStep;
         Pixel* row = PixelAt(dst, D.left, D.top + i);
         for (int32_t colStep = 0; colStep < w; ++colStep) {
-            const int32_t j = backward ? w - 1 - colStep : colStep;
+            const int32_t j = w - 1 - colStep;
             const Pixel m = effect(S.left + j, S.top + i);
             row[j] = blend ? BlendPixelOver(m, row[j], src->opacity) : m;
         }
     }
     return ResultOk;
+}
+
+template <typename Effect>
+ResultCode RunEffect(Surface* dst, const Surface* src, const Rect16* dstRect, const Rect16* srcRect,
+                     bool allowSame, Effect effect) {
+    return RunEffect(dst, src, dstRect, srcRect, allowSame, effect, [](const Rect16&) {});
 }
 
 // True when the square of half-side r around (x, y) lies wholly inside the Surface, so the
@@ -161,16 +190,6 @@ void BuildGlowTables(int32_t r, GlowTables* t) {
 
 Pixel GlowResult(int32_t sum, const GlowTables& t, Pixel colour);
 
-// GlowPixel for a pixel whose whole kernel square is inside the source.
-Pixel GlowInterior(const Surface* src, int32_t x, int32_t y, const GlowTables& t, Pixel colour) {
-    int32_t sum = 0;
-    for (int32_t ky = 0; ky < t.side; ++ky) {
-        const Pixel* row = PixelAt(src, x - t.radius, y + ky - t.radius);
-        for (int32_t kx = 0; kx < t.side; ++kx) sum += t.kernel[ky][kx] * Channel(row[kx], 24);
-    }
-    return GlowResult(sum, t, colour);
-}
-
 Pixel GlowPixel(const Surface* src, int32_t x, int32_t y, const GlowTables& t, Pixel colour) {
     int32_t sum = 0;
     for (int32_t ky = 0; ky < t.side; ++ky) {
@@ -189,6 +208,87 @@ Pixel GlowResult(int32_t sum, const GlowTables& t, Pixel colour) {
     const int64_t a = ((((ca + 1) * sum) >> 8) * t.inverse) >> 16;
     return static_cast<Pixel>(t.curve[std::min<int64_t>(a, 255)]) << 24 | (colour & 0x00FFFFFF);
 }
+
+// The glow sums of one source row at a time, computed separably. The pyramid weight
+// 2 × (2r − |dx| − |dy|) + 1 is (4r + 1 − 2|dx|) − 2|dy|, so a row's sums follow from two column
+// sums per column, Σ a and Σ |dy| × a over the window's rows; the 1-2-1 kernel of radius 1 is
+// (1, 2, 1) times itself. The integer sums are those of the direct form. Positions outside the
+// Surface count as transparent.
+class GlowRows {
+  public:
+    GlowRows(const Surface* src, int32_t radius) : src_(src), r_(radius) {}
+    ~GlowRows() { MemFree(buffer_); }
+    GlowRows(const GlowRows&) = delete;
+    GlowRows& operator=(const GlowRows&) = delete;
+
+    // Takes the clipped source rectangle; false when the scratch rows cannot be had.
+    bool Prepare(const Rect16& s) {
+        left_ = s.left;
+        width_ = RectWidth(&s);
+        const int64_t span = static_cast<int64_t>(width_) + 2 * r_;
+        const int64_t bytes = (3 * span) * static_cast<int64_t>(sizeof(int32_t));
+        if (bytes > INT32_MAX) return false;
+        buffer_ = static_cast<int32_t*>(MemAlloc(static_cast<int32_t>(bytes)));
+        if (buffer_ == nullptr) return false;
+        columns_ = buffer_;
+        weighted_ = buffer_ + span;
+        sums_ = buffer_ + 2 * span;
+        return true;
+    }
+
+    bool Ready() const { return buffer_ != nullptr; }
+
+    // The glow sum at source position (x, y).
+    int32_t Sum(int32_t x, int32_t y) {
+        if (y != row_) Compute(y);
+        return sums_[x - left_];
+    }
+
+  private:
+    void Compute(int32_t y) {
+        row_ = y;
+        const int32_t span = width_ + 2 * r_;
+        std::fill_n(columns_, span, 0);
+        std::fill_n(weighted_, span, 0);
+        // Columns first - r ... first + span - 1 of the source, cut to the Surface.
+        const int32_t first = left_ - r_;
+        const int32_t from = std::max(0, -first), to = std::min(span, src_->width - first);
+        for (int32_t dy = -r_; dy <= r_; ++dy) {
+            const int32_t sy = y + dy;
+            if (sy < 0 || sy >= src_->height || from >= to) continue;
+            const Pixel* row = PixelAt(src_, first, sy);
+            const int32_t rowWeight = r_ == 1 ? (dy == 0 ? 2 : 1) : 1;
+            const int32_t distance = dy < 0 ? -dy : dy;
+            for (int32_t i = from; i < to; ++i) {
+                const auto a = static_cast<int32_t>(row[i] >> 24);
+                columns_[i] += rowWeight * a;
+                weighted_[i] += distance * a;
+            }
+        }
+        std::fill_n(sums_, width_, 0);
+        for (int32_t dx = -r_; dx <= r_; ++dx) {
+            const int32_t distance = dx < 0 ? -dx : dx;
+            const int32_t* c = columns_ + r_ + dx;
+            const int32_t* v = weighted_ + r_ + dx;
+            if (r_ == 1) {
+                const int32_t weight = dx == 0 ? 2 : 1;
+                for (int32_t i = 0; i < width_; ++i) sums_[i] += weight * c[i];
+            } else {
+                const int32_t weight = 4 * r_ + 1 - 2 * distance;
+                for (int32_t i = 0; i < width_; ++i) sums_[i] += weight * c[i] - 2 * v[i];
+            }
+        }
+    }
+
+    const Surface* src_;
+    int32_t r_;
+    int32_t left_ = 0, width_ = 0;
+    int32_t row_ = INT32_MIN;
+    int32_t* buffer_ = nullptr;
+    int32_t* columns_ = nullptr;
+    int32_t* weighted_ = nullptr;
+    int32_t* sums_ = nullptr;
+};
 
 // Candidate offsets of the dilation window, in the order they are scored.
 struct DilateWindow {
@@ -267,12 +367,16 @@ ResultCode Glow(Surface* dst, const Surface* src, const Rect16* dstRect, const R
                 uint8_t radius, Pixel colour, bool reference) {
     GlowTables tables;
     BuildGlowTables(std::min<int32_t>(radius, kMaxRadius), &tables);
-    return RunEffect(dst, src, dstRect, srcRect, false, [&](int32_t x, int32_t y) {
-        if (!reference && Interior(src, x, y, tables.radius)) {
-            return GlowInterior(src, x, y, tables, colour);
-        }
-        return GlowPixel(src, x, y, tables, colour);
-    });
+    GlowRows rows(src, tables.radius);
+    return RunEffect(
+        dst, src, dstRect, srcRect, false,
+        [&](int32_t x, int32_t y) {
+            if (rows.Ready()) return GlowResult(rows.Sum(x, y), tables, colour);
+            return GlowPixel(src, x, y, tables, colour);  // no scratch rows: pixel by pixel
+        },
+        [&](const Rect16& s) {
+            if (!reference) rows.Prepare(s);
+        });
 }
 
 ResultCode Dilate(Surface* dst, const Surface* src, const Rect16* dstRect, const Rect16* srcRect,

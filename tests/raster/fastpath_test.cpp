@@ -451,7 +451,7 @@ struct EffectCase {
     const char* name;
     ResultCode (*fast)(Surface*, const Surface*, const Rect16*, const Rect16*, int);
     ResultCode (*reference)(Surface*, const Surface*, const Rect16*, const Rect16*, int);
-    int parameters[4];
+    int parameters[5];
 };
 
 const EffectCase kEffects[] = {
@@ -462,7 +462,7 @@ const EffectCase kEffects[] = {
      [](Surface* d, const Surface* s, const Rect16* D, const Rect16* S, int p) {
          return SurfaceSharpenBlitReference(d, s, D, S, static_cast<uint8_t>(p));
      },
-     {1, 150, 254, 255}},
+     {1, 150, 254, 255, 37}},
     {"glow",
      [](Surface* d, const Surface* s, const Rect16* D, const Rect16* S, int p) {
          return SurfaceGlowBlit(d, s, D, S, static_cast<uint8_t>(p), 0xC0102030);
@@ -470,7 +470,7 @@ const EffectCase kEffects[] = {
      [](Surface* d, const Surface* s, const Rect16* D, const Rect16* S, int p) {
          return SurfaceGlowBlitReference(d, s, D, S, static_cast<uint8_t>(p), 0xC0102030);
      },
-     {0, 1, 3, 10}},
+     {0, 1, 2, 3, 10}},
     {"dilate",
      [](Surface* d, const Surface* s, const Rect16* D, const Rect16* S, int p) {
          return SurfaceDilateBlit(d, s, D, S, static_cast<uint8_t>(p));
@@ -478,7 +478,7 @@ const EffectCase kEffects[] = {
      [](Surface* d, const Surface* s, const Rect16* D, const Rect16* S, int p) {
          return SurfaceDilateBlitReference(d, s, D, S, static_cast<uint8_t>(p));
      },
-     {0, 1, 2, 5}},
+     {0, 1, 2, 3, 5}},
 };
 
 TEST(EffectPaths, InteriorFormsMatchTheEdgeCheckedReferences) {
