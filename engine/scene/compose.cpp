@@ -108,14 +108,19 @@ void CopyRow(Pixel* dst, const Pixel* src, int32_t w) {
 }
 
 // count pixels of value from `to`. A value of four equal bytes (the clear pixel among them) is
-// one memset, which the C library does faster than any pixel loop.
+// one memset; any other value is one string store on x86, which the processor carries out in
+// wide blocks without a loop of instructions, so its speed holds up when the core is shared.
 void FillRun(Pixel* to, Pixel value, size_t count) {
     const Pixel low = value & 0xFF;
     if (low * 0x01010101u == value) {
         std::memset(to, static_cast<int>(low), count * sizeof(Pixel));
-    } else {
-        std::fill_n(to, count, value);
+        return;
     }
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    asm volatile("rep stosl" : "+D"(to), "+c"(count) : "a"(value) : "memory");
+#else
+    std::fill_n(to, count, value);
+#endif
 }
 
 }  // namespace
