@@ -328,20 +328,14 @@ bool BlendHasAvx2() {
 
 void BlendRowsSse2(Pixel* dst, ptrdiff_t dstStride, const Pixel* src, ptrdiff_t srcStride,
                    int32_t width, int32_t rows, uint8_t opacity) {
-    if (opacity == 255) {
-        RowsSse2<true>(dst, dstStride, src, srcStride, width, rows, opacity);
-    } else {
-        RowsSse2<false>(dst, dstStride, src, srcStride, width, rows, opacity);
-    }
+    (opacity == 255 ? RowsSse2<true> : RowsSse2<false>)(dst, dstStride, src, srcStride, width, rows,
+                                                        opacity);
 }
 
 void BlendRowsAvx2(Pixel* dst, ptrdiff_t dstStride, const Pixel* src, ptrdiff_t srcStride,
                    int32_t width, int32_t rows, uint8_t opacity) {
-    if (opacity == 255) {
-        RowsAvx2<true>(dst, dstStride, src, srcStride, width, rows, opacity);
-    } else {
-        RowsAvx2<false>(dst, dstStride, src, srcStride, width, rows, opacity);
-    }
+    (opacity == 255 ? RowsAvx2<true> : RowsAvx2<false>)(dst, dstStride, src, srcStride, width, rows,
+                                                        opacity);
 }
 
 #else  // no x86 vector unit: the vector entry points fall back to the scalar rows
