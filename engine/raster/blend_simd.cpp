@@ -1,4 +1,4 @@
-// SSE2 and AVX2 forms of BlendRow. Every lane computes BlendPixelOver's integers: coverage k,
+// SSE2 and AVX2 forms of BlendRows. Every lane computes BlendPixelOver's integers: coverage k,
 // the colour share N (a float division, exact here: 256k and q are small integers, so the
 // correctly rounded quotient truncates to the integer quotient), the mixed channels in 16-bit
 // lanes (S × N + D × (256 − N) never exceeds 255 × 256) and the grown alpha; the cases the rule
@@ -27,7 +27,25 @@ __m128i Select128(__m128i mask, __m128i a, __m128i b) {
     return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
 }
 
-// Four pixels of s blended over four of d.
+// The colour of (s × n + d × (256 − n)) >> 8 for a share n (0 … 256) in each 32-bit lane, alpha
+// byte 0. Two channels share a lane as 16-bit words (blue and red where they lie, green and
+// alpha shifted down a byte), so no unpacking is needed; each word computes d × 256 + (s − d) × n
+// modulo 2^16, which is exact because the true sum lies in 0 … 65280.
+__m128i MixColour128(__m128i s, __m128i d, __m128i n) {
+    const __m128i nn = _mm_or_si128(n, _mm_slli_epi32(n, 16));
+    const __m128i lowBytes = _mm_set1_epi32(0x00FF00FF);
+    const __m128i even = _mm_srli_epi16(
+        _mm_add_epi16(
+            _mm_slli_epi16(d, 8),
+            _mm_mullo_epi16(_mm_sub_epi16(_mm_and_si128(s, lowBytes), _mm_and_si128(d, lowBytes)),
+                            nn)),
+        8);
+    const __m128i odd = _mm_add_epi16(
+        _mm_andnot_si128(lowBytes, d),
+        _mm_mullo_epi16(_mm_sub_epi16(_mm_srli_epi16(s, 8), _mm_srli_epi16(d, 8)), nn));
+    return _mm_or_si128(even, _mm_and_si128(odd, _mm_set1_epi32(0x0000FF00)));
+}
+
 // Four pixels over four opaque destination pixels: the share is the coverage itself and the
 // alpha stays 255; a transparent source has coverage 0 and so leaves the destination as it is.
 __m128i Blend4OverOpaque(__m128i s, __m128i d, uint8_t opacity) {
@@ -37,18 +55,7 @@ __m128i Blend4OverOpaque(__m128i s, __m128i d, uint8_t opacity) {
     __m128i k =
         opacity == 255 ? sa1 : _mm_srli_epi32(_mm_mullo_epi16(sa1, _mm_set1_epi32(opacity + 1)), 8);
     k = _mm_andnot_si128(_mm_cmpeq_epi32(sa, zero), k);
-    const __m128i k16 = _mm_packs_epi32(k, k);
-    const __m128i pairs = _mm_unpacklo_epi16(k16, k16);
-    const __m128i kLo = _mm_unpacklo_epi32(pairs, pairs), kHi = _mm_unpackhi_epi32(pairs, pairs);
-    const __m128i c256w = _mm_set1_epi16(256);
-    auto mix = [&](__m128i sw, __m128i dw, __m128i kw) {
-        const __m128i sum =
-            _mm_add_epi16(_mm_mullo_epi16(sw, kw), _mm_mullo_epi16(dw, _mm_sub_epi16(c256w, kw)));
-        return _mm_srli_epi16(sum, 8);
-    };
-    const __m128i lo = mix(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), kLo);
-    const __m128i hi = mix(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), kHi);
-    return _mm_or_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+    return _mm_or_si128(MixColour128(s, d, k), _mm_set1_epi32(static_cast<int>(0xFF000000u)));
 }
 
 // Four pixels over four transparent destination pixels: the source colour with its alpha
@@ -86,19 +93,7 @@ __m128i Blend4(__m128i s, __m128i d, uint8_t opacity) {
     const __m128i alpha =
         _mm_add_epi32(da, _mm_srli_epi32(_mm_mullo_epi16(_mm_sub_epi32(c255, da), k), 8));
 
-    const __m128i n16 = _mm_packs_epi32(n, n);
-    const __m128i pairs = _mm_unpacklo_epi16(n16, n16);
-    const __m128i nLo = _mm_unpacklo_epi32(pairs, pairs), nHi = _mm_unpackhi_epi32(pairs, pairs);
-    const __m128i c256w = _mm_set1_epi16(256);
-    auto mix = [&](__m128i sw, __m128i dw, __m128i nw) {
-        const __m128i sum =
-            _mm_add_epi16(_mm_mullo_epi16(sw, nw), _mm_mullo_epi16(dw, _mm_sub_epi16(c256w, nw)));
-        return _mm_srli_epi16(sum, 8);
-    };
-    const __m128i lo = mix(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), nLo);
-    const __m128i hi = mix(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), nHi);
-    const __m128i general = _mm_or_si128(_mm_and_si128(_mm_packus_epi16(lo, hi), colourMask),
-                                         _mm_slli_epi32(alpha, 24));
+    const __m128i general = _mm_or_si128(MixColour128(s, d, n), _mm_slli_epi32(alpha, 24));
 
     // A transparent source has coverage 0, which leaves any destination of alpha above 0 as it
     // is; only transparent destinations need the rule's own cases.
@@ -113,10 +108,7 @@ inline __attribute__((target("avx2"))) __m256i Select256(__m256i mask, __m256i a
     return _mm256_blendv_epi8(b, a, mask);
 }
 
-// The colour of (s × n + d × (256 − n)) >> 8 for a share n (0 … 256) in each 32-bit lane, alpha
-// byte 0. Two channels share a lane as 16-bit words (blue and red where they lie, green and
-// alpha shifted down a byte), so no unpacking is needed; each word computes d × 256 + (s − d) × n
-// modulo 2^16, which is exact because the true sum lies in 0 … 65280.
+// MixColour128 for eight pixels.
 inline __attribute__((target("avx2"))) __m256i MixColour256(__m256i s, __m256i d, __m256i n) {
     const __m256i nn = _mm256_or_si256(n, _mm256_slli_epi32(n, 16));
     const __m256i lowBytes = _mm256_set1_epi32(0x00FF00FF);
