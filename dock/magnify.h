@@ -1,0 +1,24 @@
+// Magnification: the tangent curve, the sub-pixel magnified layout, the hovered icon's redraw
+// and the whole-pixel frames of the zoom animations.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/foundation/geometry.h"
+#include "engine/raster/surface.h"
+
+namespace ql {
+
+// The weight of slot i for the pointer at p (slots, Fixed) and a reach of h slots: 65536 at
+// the slot under the pointer, 0 when the slot lies outside the reach.
+Fixed DockSlotWeight(int32_t slot, Fixed p, int32_t reach);
+
+// Draws the whole of `src` into the FixRect `rect` of `dst` with coverage-weighted top and left
+// edges; every pixel written replaces the destination pixel.
+void DrawScaledSubpixel(Surface* dst, const Surface* src, const FixRect* rect);
+
+void DockDrawMagnified();
+void DockRedrawHovered();
+void DockDrawZoomFrame(int32_t amplitude, int32_t reach, bool growing);
+
+}  // namespace ql

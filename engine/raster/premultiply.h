@@ -1,0 +1,27 @@
+// Conversion of straight-alpha FrameBuffer pixels to the premultiplied form window systems
+// take: alpha 0 gives 0, alpha 255 the pixel unchanged, otherwise each colour byte times alpha
+// shifted right by 8, the alpha byte kept.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/foundation/geometry.h"
+#include "engine/raster/surface.h"
+
+namespace ql {
+
+inline Pixel PremultiplyPixel(Pixel s) {
+    const uint32_t a = s >> 24;
+    if (a == 0) return 0;
+    if (a == 255) return s;
+    const uint32_t r = ((s >> 16) & 0xFF) * a >> 8;
+    const uint32_t g = ((s >> 8) & 0xFF) * a >> 8;
+    const uint32_t b = (s & 0xFF) * a >> 8;
+    return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+// Converts `rect` (inside the frame) of `source` into the same pixels of `target`; both are
+// `width` pixels per row.
+void PremultiplyRect(const Pixel* source, Pixel* target, int32_t width, const Rect16* rect);
+
+}  // namespace ql
