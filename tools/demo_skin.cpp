@@ -1,10 +1,9 @@
 // Draws the demo skin with the engine and writes it as PNG files below the given directory:
 // ten glossy 128 × 128 icons, the three panel pieces and a four-frame farewell strip.
 // Usage: quenlow_demo_skin OUTPUT_DIR   (files go to OUTPUT_DIR/skin/)
-#include <sys/stat.h>
-
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "engine/image/png_export.h"
@@ -240,7 +239,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = std::string(argv[1]) + "/skin";
-    mkdir(argv[1], 0755);
-    mkdir(dir.c_str(), 0755);  // an existing directory is fine; a write failure is reported
+    std::error_code ignored;  // an existing directory is fine; a write failure is reported
+    std::filesystem::create_directories(dir, ignored);
     return ql::skin::WriteSkin(dir) ? 0 : 1;
 }
