@@ -63,11 +63,12 @@ class DockHost {
     virtual void EndProgram() = 0;
 };
 
-// Installs the host the dock talks to; none restores the built-in headless host. The host
-// must outlive its installation.
+// Installs the host the dock talks to; none restores the built-in stand-in. The host must
+// outlive its installation.
 void DockInstallHost(DockHost* host);
 
-// The installed host, or the built-in headless one when none is installed.
+// The installed host, or a stand-in (a 1920 × 1080 work area, no window: every operation does
+// nothing, HideToTray fails) when none is installed.
 DockHost& DockInstalledHost();
 
 }  // namespace ql
