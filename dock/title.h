@@ -15,4 +15,7 @@ void DockShowTitle(int32_t show);
 void DockPlaceTitle();
 void DockTitleFadeStep(AnimTimer* timer, uintptr_t userData);
 
+// Gives back the text buffer, the font, the Text Layer and the fade timer (scene release).
+void DockReleaseTitle();
+
 }  // namespace ql
