@@ -15,6 +15,25 @@ ResultCode LockAcquire(Lock lock);
 // ErrLockRelease when the Lock is not held (it stays free) or the handle is not valid.
 ResultCode LockRelease(Lock lock);
 
+// Holds a Lock for the lifetime of a scope: acquired on construction, released on every way out
+// of the scope. Held() tells whether the acquisition succeeded (it fails only for a Lock that is
+// not valid); nothing is released when it did not.
+class LockGuard {
+  public:
+    explicit LockGuard(Lock lock) : lock_(lock), held_(LockAcquire(lock) == ResultOk) {}
+    ~LockGuard() {
+        if (held_) LockRelease(lock_);
+    }
+    LockGuard(const LockGuard&) = delete;
+    LockGuard& operator=(const LockGuard&) = delete;
+
+    bool Held() const { return held_; }
+
+  private:
+    Lock lock_;
+    bool held_;
+};
+
 // Seeds the C library's generator with the engine's tick count.
 void SeedRandom();
 

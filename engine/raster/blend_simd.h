@@ -8,9 +8,9 @@
 
 namespace ql {
 
-// True when this build has the SSE2 path (every x86-64 build).
+// True when this build has the SSE2 path and the run may use it (see simd.h).
 bool BlendHasSse2();
-// True when the AVX2 path was built and the processor runs it.
+// True when the AVX2 path was built, the processor runs it and the run may use it.
 bool BlendHasAvx2();
 
 // Same contract as BlendRows. Call only when the matching Has function returns true.

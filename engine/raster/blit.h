@@ -1,6 +1,7 @@
-// Unscaled drawing of one Surface into another and the engine's single blending rule.
+// Unscaled drawing of one Surface into another.
 #pragma once
 
+#include "engine/raster/blend_rule.h"
 #include "engine/raster/surface.h"
 
 namespace ql {
@@ -14,8 +15,5 @@ ResultCode SurfaceBlit(Surface* dst, const Surface* src, const Rect16* dstRect,
 // other mode blends each pixel with BlendPixelOver under the source's opacity.
 void BlitClipped(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S,
                  uint8_t mode);
-
-// Source-over for straight alpha in exact integers.
-Pixel BlendPixelOver(Pixel source, Pixel destination, uint8_t opacity);
 
 }  // namespace ql

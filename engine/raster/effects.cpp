@@ -9,6 +9,7 @@
 #include "engine/raster/blend_row.h"
 #include "engine/raster/blit.h"
 #include "engine/raster/exact_divisor.h"
+#include "engine/raster/pixel.h"
 
 namespace ql {
 namespace {
@@ -19,14 +20,6 @@ constexpr int32_t kMaxDilateSide = 2 * ((kMaxRadius + 1) / 2) + 1;
 
 constexpr int32_t kSharpenKernel[3][3] = {{1, 3, 1}, {3, 21, 3}, {1, 3, 1}};
 constexpr int32_t kSharpenKernelSum = 37;
-
-int32_t Channel(Pixel p, int shift) {
-    return static_cast<int32_t>((p >> shift) & 255);
-}
-
-Pixel* PixelAt(const Surface* s, int32_t x, int32_t y) {
-    return s->pixels + static_cast<ptrdiff_t>(y) * s->width + x;
-}
 
 // Reads a source pixel; positions outside the Surface are reported as missing.
 bool SourcePixel(const Surface* s, int32_t x, int32_t y, Pixel* out) {

@@ -8,14 +8,12 @@
 #include "engine/foundation/fixed.h"
 #include "engine/foundation/memory.h"
 #include "engine/raster/blend_row.h"
-#include "engine/raster/blit.h"
+#include "engine/raster/pixel.h"
 #include "engine/raster/resample_simd.h"
 
 namespace ql {
 namespace {
 
-ResampleState g_state{};
-bool g_initialised = false;
 ResampleAllocFn g_alloc = MemAlloc;
 
 constexpr double kPi = 3.1415927;
@@ -95,29 +93,9 @@ int32_t BuildRun(Contributor* run, int32_t cap, float c, float r, float scale, b
     return count;
 }
 
-inline int32_t Red(Pixel p) {
-    return (p >> 16) & 255;
-}
-inline int32_t Green(Pixel p) {
-    return (p >> 8) & 255;
-}
-inline int32_t Blue(Pixel p) {
-    return p & 255;
-}
-inline int32_t Alpha(Pixel p) {
-    return p >> 24;
-}
-
 struct Cell {
     int32_t red, green, blue, alpha;
 };
-
-inline Pixel At(const Surface* s, int32_t x, int32_t y) {
-    return s->pixels[static_cast<size_t>(y) * s->width + x];
-}
-inline Pixel* AtMut(Surface* s, int32_t x, int32_t y) {
-    return &s->pixels[static_cast<size_t>(y) * s->width + x];
-}
 
 inline void Finish(Pixel* target, Pixel value, uint8_t mode, uint8_t opacity) {
     *target = mode == BlendCopy ? value : BlendPixelOver(value, *target, opacity);
@@ -126,17 +104,17 @@ inline void Finish(Pixel* target, Pixel value, uint8_t mode, uint8_t opacity) {
 // Vertical pass: each working cell holds source column g + k filtered down the run V. A
 // transparent sample brings the reference pixel's colour and no coverage.
 void FilterColumns(const Surface* src, const ContributorRun& V, int32_t g, int32_t h, Cell* cells) {
-    const Pixel ref = At(src, (g + h) / 2, V.contributors[V.count / 2].index);
+    const Pixel ref = *PixelAt(src, (g + h) / 2, V.contributors[V.count / 2].index);
     for (int32_t x = g; x <= h; ++x) {
         Cell sum{0, 0, 0, 0};
         for (int32_t k = 0; k < V.count; ++k) {
             const Contributor& c = V.contributors[k];
-            const Pixel s = At(src, x, c.index);
-            const Pixel colour = Alpha(s) != 0 ? s : ref;
-            sum.red += c.weight * Red(colour);
-            sum.green += c.weight * Green(colour);
-            sum.blue += c.weight * Blue(colour);
-            sum.alpha += c.weight * Alpha(s);
+            const Pixel s = *PixelAt(src, x, c.index);
+            const Pixel colour = Channel(s, 24) != 0 ? s : ref;
+            sum.red += c.weight * Channel(colour, 16);
+            sum.green += c.weight * Channel(colour, 8);
+            sum.blue += c.weight * Channel(colour, 0);
+            sum.alpha += c.weight * Channel(s, 24);
         }
         cells[x - g] = sum;
     }
@@ -144,7 +122,7 @@ void FilterColumns(const Surface* src, const ContributorRun& V, int32_t g, int32
 
 // Sums are in 1/65536. Kernels with negative lobes can leave 0 … 255 and are clamped; the
 // others cannot, and keep bits 16–23.
-inline int32_t Channel(int64_t sum, bool clamp) {
+inline int32_t SumChannel(int64_t sum, bool clamp) {
     if (!clamp) return static_cast<int32_t>((sum >> 16) & 255);
     if (sum < 0) return 0;
     return sum > 0xFF0000 ? 255 : static_cast<int32_t>(sum >> 16);
@@ -164,10 +142,10 @@ void FilterRow(Surface* dst, const Rect16& D, const ContributorTable& horizontal
             blue += static_cast<int64_t>(c.weight) * cell.blue;
             alpha += static_cast<int64_t>(c.weight) * cell.alpha;
         }
-        const Pixel pixel = PackArgb(Channel(alpha, clamp), Channel(red, clamp),
-                                     Channel(green, clamp), Channel(blue, clamp));
-        if (mode != BlendCopy && Alpha(pixel) == 0) continue;
-        Finish(AtMut(dst, x, y), pixel, mode, opacity);
+        const Pixel pixel = PackArgb(SumChannel(alpha, clamp), SumChannel(red, clamp),
+                                     SumChannel(green, clamp), SumChannel(blue, clamp));
+        if (mode != BlendCopy && Channel(pixel, 24) == 0) continue;
+        Finish(PixelAt(dst, x, y), pixel, mode, opacity);
     }
 }
 
@@ -219,10 +197,10 @@ void KernelPassesFast(Surface* dst, const Surface* src, const Rect16& D,
             rows[k] = src->pixels + static_cast<size_t>(V.contributors[k].index) * src->width + g;
             weights[k] = static_cast<int16_t>(V.contributors[k].weight);
         }
-        const Pixel ref = At(src, (g + h) / 2, V.contributors[V.count / 2].index);
+        const Pixel ref = *PixelAt(src, (g + h) / 2, V.contributors[V.count / 2].index);
         KernelColumnSums(rows, weights, V.count, ref, h - g + 1, cells);
 
-        Pixel* out = AtMut(dst, D.left, y);
+        Pixel* out = PixelAt(dst, D.left, y);
         for (int32_t x = 0; x < D.right - D.left; ++x) {
             const ContributorRun& H = horizontal.entries[x];
             int32_t sum[4] = {0, 0, 0, 0};
@@ -233,7 +211,7 @@ void KernelPassesFast(Surface* dst, const Surface* src, const Rect16& D,
             }
             const Pixel pixel =
                 PackArgb(channel(sum[3]), channel(sum[2]), channel(sum[1]), channel(sum[0]));
-            if (mode != BlendCopy && Alpha(pixel) == 0) continue;
+            if (mode != BlendCopy && Channel(pixel, 24) == 0) continue;
             Finish(out + x, pixel, mode, src->opacity);
         }
     }
@@ -242,8 +220,8 @@ void KernelPassesFast(Surface* dst, const Surface* src, const Rect16& D,
 // The whole kernel drawing; the caller holds the Lock.
 void KernelLocked(Surface* dst, const Surface* src, const Rect16& D, const Rect16& S, uint8_t kind,
                   uint8_t mode, bool reference) {
-    ContributorTable& horizontal = g_state.horizontal;
-    ContributorTable& vertical = g_state.vertical;
+    ContributorTable& horizontal = Resampler().horizontal;
+    ContributorTable& vertical = Resampler().vertical;
     if (BuildContributors(&horizontal, D.left, D.right, S.left, S.right, kind) != ResultOk ||
         BuildContributors(&vertical, D.top, D.bottom, S.top, S.bottom, kind) != ResultOk) {
         return;
@@ -293,7 +271,7 @@ void BilinearRows(Surface* dst, const Surface* src, const Rect16& D, const Fixed
             if (y < 0 || yi > src->height - 1) continue;
             const int32_t yn = yi + 1 < src->height ? yi + 1 : yi;
             const uint32_t fy = (static_cast<uint32_t>(y) >> 8) & 255;
-            Pixel* out = AtMut(dst, D.left + i, D.top + j);
+            Pixel* out = PixelAt(dst, D.left + i, D.top + j);
             Pixel* to = mode == BlendCopy ? out : samples;
             if (planned) {
                 BilinearSamplePlannedRow(plan, src, yi, yn, fy, to);
@@ -309,14 +287,15 @@ void BilinearLocked(Surface* dst, const Surface* src, const Rect16& D, const Rec
                     uint8_t mode, bool reference) {
     const int32_t wD = D.right - D.left, hD = D.bottom - D.top;
     const int32_t wS = S.right - S.left, hS = S.bottom - S.top;
-    GrowArraySetSize(&g_state.columns, wD);
-    GrowArraySetSize(&g_state.rows, hD);
-    if (g_state.columns.count != wD || g_state.rows.count != hD) return;
+    ResampleState& state = Resampler();
+    GrowArraySetSize(&state.columns, wD);
+    GrowArraySetSize(&state.rows, hD);
+    if (state.columns.count != wD || state.rows.count != hD) return;
     // Steps rounded to nearest, halves up; the first pixel samples S's top-left exactly.
     const int64_t stepX = ((static_cast<int64_t>(wS) << 16) + (wD >> 1)) / wD;
     const int64_t stepY = ((static_cast<int64_t>(hS) << 16) + (hD >> 1)) / hD;
-    int32_t* column = g_state.columns.data;
-    int32_t* row = g_state.rows.data;
+    int32_t* column = state.columns.data;
+    int32_t* row = state.rows.data;
     for (int32_t i = 0; i < wD; ++i) {
         column[i] = static_cast<Fixed>((static_cast<int64_t>(S.left) << 16) + i * stepX);
     }
@@ -331,24 +310,29 @@ void BilinearLocked(Surface* dst, const Surface* src, const Rect16& D, const Rec
         for (int32_t i = 0; i < wD; ++i) {
             Pixel sample;
             if (SurfaceSampleBilinear(src, column[i], row[j], &sample) != ResultOk) continue;
-            Finish(AtMut(dst, D.left + i, D.top + j), sample, mode, src->opacity);
+            Finish(PixelAt(dst, D.left + i, D.top + j), sample, mode, src->opacity);
         }
     }
 }
 
 }  // namespace
 
-void ResampleStateInit() {
-    if (g_initialised) return;
-    g_initialised = true;
-    g_state = ResampleState{};
-    if (LockCreate(&g_state.lock) != ResultOk) g_state.lock = nullptr;
-    GrowArrayInit(&g_state.columns);
-    GrowArrayInit(&g_state.rows);
+namespace {
+
+ResampleState MakeState() {
+    ResampleState state{};
+    if (LockCreate(&state.lock) != ResultOk) state.lock = nullptr;
+    GrowArrayInit(&state.columns);
+    GrowArrayInit(&state.rows);
+    return state;
 }
 
+}  // namespace
+
 ResampleState& Resampler() {
-    return g_state;
+    // Made on first use, once even when first used from two threads at a time.
+    static ResampleState state = MakeState();
+    return state;
 }
 
 void ResampleSetAllocator(ResampleAllocFn alloc) {
@@ -479,20 +463,49 @@ namespace {
 
 void Bilinear(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S, uint8_t mode,
               bool reference) {
-    if (LockAcquire(g_state.lock) != ResultOk) return;
-    BilinearLocked(dst, src, *D, *S, mode, reference);
-    LockRelease(g_state.lock);
+    const LockGuard guard(Resampler().lock);
+    if (guard.Held()) BilinearLocked(dst, src, *D, *S, mode, reference);
 }
 
 void Kernel(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S, uint8_t kind,
             uint8_t mode, bool reference) {
     if (src->opacity == 0 && src->blendMode == BlendAlpha) return;
-    if (LockAcquire(g_state.lock) != ResultOk) return;
-    KernelLocked(dst, src, *D, *S, kind, mode, reference);
-    LockRelease(g_state.lock);
+    const LockGuard guard(Resampler().lock);
+    if (guard.Held()) KernelLocked(dst, src, *D, *S, kind, mode, reference);
 }
 
 }  // namespace
+
+void StretchNearest(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S,
+                    uint8_t mode) {
+    const int32_t wD = D->right - D->left, hD = D->bottom - D->top;
+    const int32_t wS = S->right - S->left, hS = S->bottom - S->top;
+    const int64_t stepX = (static_cast<int64_t>(wS) << 16) / wD;
+    const int64_t stepY = (static_cast<int64_t>(hS) << 16) / hD;
+
+    ResampleState& state = Resampler();
+    const LockGuard guard(state.lock);
+    if (!guard.Held()) return;
+    GrowArraySetSize(&state.columns, wD);
+    if (state.columns.count != wD) return;
+    // Enlarging by more than two maps the last positions one past S; they read S's edge.
+    int32_t* column = state.columns.data;
+    int64_t a = (static_cast<int64_t>(S->left) << 16) + 0x7FFF;
+    for (int32_t i = 0; i < wD; ++i, a += stepX) {
+        column[i] = static_cast<int32_t>(std::min<int64_t>(a >> 16, S->right - 1));
+    }
+    int64_t b = 0x7FFF;
+    for (int32_t r = 0; r < hD; ++r, b += stepY) {
+        const int32_t sy =
+            static_cast<int32_t>(std::min<int64_t>(S->top + (b >> 16), S->bottom - 1));
+        const Pixel* srcRow = &src->pixels[static_cast<size_t>(sy) * src->width];
+        Pixel* out = PixelAt(dst, D->left, D->top + r);
+        for (int32_t i = 0; i < wD; ++i) {
+            const Pixel s = srcRow[column[i]];
+            out[i] = mode == BlendCopy ? s : BlendPixelOver(s, out[i], src->opacity);
+        }
+    }
+}
 
 void StretchBilinear(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S,
                      uint8_t mode) {

@@ -1,5 +1,5 @@
-// Filtered resampling and the resampler's process-wide scratch state: the bilinear scaler and a
-// separable kernel resampler (triangle, Hanning, cubic B-spline, Lanczos3, Mitchell). Every
+// Resampling and the resampler's process-wide scratch state: the nearest-neighbour and bilinear
+// scalers and a separable kernel resampler (triangle, Hanning, cubic B-spline, Lanczos3, Mitchell). Every
 // scaled drawing holds the resampler Lock while it uses the shared tables; the Lock is not
 // re-entrant, so nothing under it may start another scaled drawing.
 #pragma once
@@ -43,9 +43,8 @@ struct ResampleState {
     ContributorTable vertical;
 };
 
-// Creates the resampler's Lock and scratch tables; called once by EngineStart. Later calls
-// change nothing. Without a Lock (none could be created) every scaled drawing draws nothing.
-void ResampleStateInit();
+// The resampler's state, made with its Lock and scratch tables on first use. Without a Lock
+// (none could be created) every scaled drawing draws nothing.
 ResampleState& Resampler();
 
 // Kernels by filter kind; the argument is in source pixels from the sample's centre.
@@ -76,6 +75,11 @@ void StretchBilinear(Surface* dst, const Surface* src, const Rect16* D, const Re
                      uint8_t mode);
 void StretchKernel(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S, uint8_t kind,
                    uint8_t mode);
+
+// Nearest-neighbour scaling, exact halves going to the lower source pixel. Never reads outside
+// S: positions past its last column or row read that column or row.
+void StretchNearest(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S,
+                    uint8_t mode);
 
 // The sample-by-sample and 64-bit forms of the two scalers, kept as the references the fast
 // forms above are tested against; same contracts and same pixels.

@@ -4,19 +4,53 @@
 #include <cstddef>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) || defined(__i386__)
+#include "engine/raster/simd.h"
+
+#if defined(QL_SIMD_X86)
 #include <immintrin.h>
-#define QL_RESAMPLE_X86 1
 #endif
 
 namespace ql {
-
-#if defined(__SSE2__)
-
 namespace {
+
+// Weights of the four neighbours in 1/1024. The one- and two-neighbour mixes of the sampler
+// work in 1/256; four times those weights and a shift by 10 give the same integers.
+struct Weights {
+    int32_t w00, w10, w01, w11;
+};
+
+Weights SampleWeights(uint32_t fx, uint32_t fy) {
+    const auto x = static_cast<int32_t>(fx), y = static_cast<int32_t>(fy);
+    if (fx == 0 && fy == 0) return {1024, 0, 0, 0};
+    if (fx == 0) return {4 * (256 - y), 0, 4 * y, 0};
+    if (fy == 0) return {4 * (256 - x), 4 * x, 0, 0};
+    return {512 - x - y, 256 + x - y, 256 - x + y, x + y};
+}
+
+Pixel Sample(Pixel p00, Pixel p10, Pixel p01, Pixel p11, const Weights& w) {
+    Pixel out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const auto c = [&](Pixel p) { return static_cast<int32_t>((p >> shift) & 255); };
+        const int32_t v = c(p00) * w.w00 + c(p10) * w.w10 + c(p01) * w.w01 + c(p11) * w.w11;
+        out |= static_cast<Pixel>(v >> 10) << shift;
+    }
+    return out;
+}
+
+void BilinearSampleRowScalar(const Surface* src, const Fixed* columns, int32_t count, int32_t yi,
+                             int32_t yn, uint32_t fy, Pixel* out) {
+    const Pixel* row0 = src->pixels + static_cast<size_t>(yi) * src->width;
+    const Pixel* row1 = src->pixels + static_cast<size_t>(yn) * src->width;
+    const int32_t last = src->width - 1;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t xi = columns[i] >> 16;
+        const uint32_t fx = (static_cast<uint32_t>(columns[i]) >> 8) & 255;
+        const int32_t xn = xi < last ? xi + 1 : xi;
+        out[i] = Sample(row0[xi], row0[xn], row1[xi], row1[xn], SampleWeights(fx, fy));
+    }
+}
+
+#if defined(QL_SIMD_X86)
 
 // The four neighbours of column xi as 16-bit channels: P00 and P10 interleaved in the low half,
 // P01 and P11 in the high half of the byte vector, so one madd per half applies a weight pair.
@@ -60,10 +94,8 @@ __m128i PairSums(__m128i n, uint32_t top, uint32_t bottom) {
     return _mm_srli_epi32(sum, 10);
 }
 
-}  // namespace
-
-void BilinearSampleRow(const Surface* src, const Fixed* columns, int32_t count, int32_t yi,
-                       int32_t yn, uint32_t fy, Pixel* out) {
+void BilinearSampleRowSse2(const Surface* src, const Fixed* columns, int32_t count, int32_t yi,
+                           int32_t yn, uint32_t fy, Pixel* out) {
     const Pixel* row0 = src->pixels + static_cast<size_t>(yi) * src->width;
     const Pixel* row1 = src->pixels + static_cast<size_t>(yn) * src->width;
     const int32_t last = src->width - 1;
@@ -90,50 +122,20 @@ void BilinearSampleRow(const Surface* src, const Fixed* columns, int32_t count, 
     }
 }
 
-#else
-
-namespace {
-
-// Weights of the four neighbours in 1/1024. The one- and two-neighbour mixes of the sampler
-// work in 1/256; four times those weights and a shift by 10 give the same integers.
-struct Weights {
-    int32_t w00, w10, w01, w11;
-};
-
-Weights SampleWeights(uint32_t fx, uint32_t fy) {
-    const auto x = static_cast<int32_t>(fx), y = static_cast<int32_t>(fy);
-    if (fx == 0 && fy == 0) return {1024, 0, 0, 0};
-    if (fx == 0) return {4 * (256 - y), 0, 4 * y, 0};
-    if (fy == 0) return {4 * (256 - x), 4 * x, 0, 0};
-    return {512 - x - y, 256 + x - y, 256 - x + y, x + y};
-}
-
-Pixel Sample(Pixel p00, Pixel p10, Pixel p01, Pixel p11, const Weights& w) {
-    Pixel out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const auto c = [&](Pixel p) { return static_cast<int32_t>((p >> shift) & 255); };
-        const int32_t v = c(p00) * w.w00 + c(p10) * w.w10 + c(p01) * w.w01 + c(p11) * w.w11;
-        out |= static_cast<Pixel>(v >> 10) << shift;
-    }
-    return out;
-}
+#endif
 
 }  // namespace
 
 void BilinearSampleRow(const Surface* src, const Fixed* columns, int32_t count, int32_t yi,
                        int32_t yn, uint32_t fy, Pixel* out) {
-    const Pixel* row0 = src->pixels + static_cast<size_t>(yi) * src->width;
-    const Pixel* row1 = src->pixels + static_cast<size_t>(yn) * src->width;
-    const int32_t last = src->width - 1;
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t xi = columns[i] >> 16;
-        const uint32_t fx = (static_cast<uint32_t>(columns[i]) >> 8) & 255;
-        const int32_t xn = xi < last ? xi + 1 : xi;
-        out[i] = Sample(row0[xi], row0[xn], row1[xi], row1[xn], SampleWeights(fx, fy));
+#if defined(QL_SIMD_X86)
+    if (SimdUseSse2()) {
+        BilinearSampleRowSse2(src, columns, count, yi, yn, fy, out);
+        return;
     }
-}
-
 #endif
+    BilinearSampleRowScalar(src, columns, count, yi, yn, fy, out);
+}
 
 namespace {
 
@@ -180,11 +182,10 @@ bool BilinearPlanColumns(const Surface* src, const Fixed* columns, int32_t count
     return true;
 }
 
-#if defined(QL_RESAMPLE_X86)
+#if defined(QL_SIMD_X86)
 
 bool BilinearHasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
+    return SimdUseAvx2();
 }
 
 namespace {
@@ -317,12 +318,10 @@ void KernelColumnSumsFrom(const Pixel* const* rows, const int16_t* weights, int3
     }
 }
 
-}  // namespace
+#if defined(QL_SIMD_X86)
 
-#if defined(__SSE2__)
-
-void KernelColumnSums(const Pixel* const* rows, const int16_t* weights, int32_t taps, Pixel ref,
-                      int32_t width, int32_t* cells) {
+void KernelColumnSumsSse2(const Pixel* const* rows, const int16_t* weights, int32_t taps,
+                          Pixel ref, int32_t width, int32_t* cells) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     const __m128i refColour = _mm_set1_epi32(static_cast<int>(ref & 0x00FFFFFF));
@@ -366,13 +365,19 @@ void KernelColumnSums(const Pixel* const* rows, const int16_t* weights, int32_t 
     KernelColumnSumsFrom(rows, weights, taps, ref, x, width, cells);
 }
 
-#else
+#endif
+
+}  // namespace
 
 void KernelColumnSums(const Pixel* const* rows, const int16_t* weights, int32_t taps, Pixel ref,
                       int32_t width, int32_t* cells) {
+#if defined(QL_SIMD_X86)
+    if (SimdUseSse2()) {
+        KernelColumnSumsSse2(rows, weights, taps, ref, width, cells);
+        return;
+    }
+#endif
     KernelColumnSumsFrom(rows, weights, taps, ref, 0, width, cells);
 }
-
-#endif
 
 }  // namespace ql

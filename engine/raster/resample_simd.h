@@ -1,5 +1,5 @@
-// Inner loops of the bilinear and kernel resamplers, in SSE2 where the processor has it and
-// as plain loops otherwise. Both give exactly the integers of the per-sample reference code.
+// Inner loops of the bilinear and kernel resamplers, in SSE2 or AVX2 where the run may use them
+// (simd.h) and as plain loops otherwise. Both give exactly the integers of the per-sample reference code.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +32,7 @@ struct BilinearPlan {
     bool zeroFraction[kBilinearPlanColumns / 4];
 };
 
-// Whether the processor runs the AVX2 rows.
+// Whether the processor runs the AVX2 rows and the run may use them.
 bool BilinearHasAvx2();
 
 // Prepares `count` (1 … kBilinearPlanColumns) columns whose positions (16.16) lie inside src.

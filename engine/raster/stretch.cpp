@@ -73,10 +73,6 @@ bool ClipProportionally(Edges* inner, Edges* outer, int32_t width, int32_t heigh
     return true;
 }
 
-inline Pixel* PixelAt(Surface* s, int32_t x, int32_t y) {
-    return &s->pixels[static_cast<size_t>(y) * s->width + x];
-}
-
 // First tile index whose span [start + i × step, start + (i + 1) × step) reaches past 0.
 int32_t FirstVisibleTile(int32_t start, int32_t step) {
     return start < 0 ? -start / step : 0;
@@ -133,40 +129,6 @@ void StretchClipped(Surface* dst, const Surface* src, const Rect16* D, const Rec
             StretchKernel(dst, src, D, S, filter, mode);
             return;
     }
-}
-
-void StretchNearest(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S,
-                    uint8_t mode) {
-    const int32_t wD = D->right - D->left, hD = D->bottom - D->top;
-    const int32_t wS = S->right - S->left, hS = S->bottom - S->top;
-    const int64_t stepX = (static_cast<int64_t>(wS) << 16) / wD;
-    const int64_t stepY = (static_cast<int64_t>(hS) << 16) / hD;
-
-    ResampleState& state = Resampler();
-    if (LockAcquire(state.lock) != ResultOk) return;
-    GrowArraySetSize(&state.columns, wD);
-    if (state.columns.count != wD) {
-        LockRelease(state.lock);
-        return;
-    }
-    // Enlarging by more than two maps the last positions one past S; they read S's edge.
-    int32_t* column = state.columns.data;
-    int64_t a = (static_cast<int64_t>(S->left) << 16) + 0x7FFF;
-    for (int32_t i = 0; i < wD; ++i, a += stepX) {
-        column[i] = static_cast<int32_t>(std::min<int64_t>(a >> 16, S->right - 1));
-    }
-    int64_t b = 0x7FFF;
-    for (int32_t r = 0; r < hD; ++r, b += stepY) {
-        const int32_t sy =
-            static_cast<int32_t>(std::min<int64_t>(S->top + (b >> 16), S->bottom - 1));
-        const Pixel* srcRow = &src->pixels[static_cast<size_t>(sy) * src->width];
-        Pixel* out = PixelAt(dst, D->left, D->top + r);
-        for (int32_t i = 0; i < wD; ++i) {
-            const Pixel s = srcRow[column[i]];
-            out[i] = mode == BlendCopy ? s : BlendPixelOver(s, out[i], src->opacity);
-        }
-    }
-    LockRelease(state.lock);
 }
 
 ResultCode SurfaceTileBlit(Surface* dst, const Surface* src, const Rect16* dstRect,

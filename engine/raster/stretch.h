@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/foundation/geometry.h"
+#include "engine/raster/resample.h"
 #include "engine/raster/surface.h"
 
 namespace ql {
@@ -18,11 +19,6 @@ ResultCode SurfaceStretchBlit(Surface* dst, const Surface* src, const Rect16* ds
 // D and S lie inside their Surfaces and are not empty. Equal sizes are blitted unscaled.
 void StretchClipped(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S,
                     uint8_t filter, uint8_t mode);
-
-// Nearest-neighbour scaling, exact halves going to the lower source pixel. Never reads outside
-// S: positions past its last column or row read that column or row.
-void StretchNearest(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S,
-                    uint8_t mode);
 
 // Repeats srcRect over dstRect from its top-left corner; tiles at the right and bottom edges
 // show the top-left part of the source rectangle. ErrNoSurface also when dst is src.

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/foundation/memory.h"
+#include "engine/raster/pixel.h"
 
 namespace ql {
 namespace {
@@ -15,14 +16,6 @@ int32_t PixelBufferBytes(int32_t width, int32_t height) {
         static_cast<int64_t>(width) * height * static_cast<int64_t>(sizeof(Pixel));
     if (bytes > std::numeric_limits<int32_t>::max()) return -1;
     return static_cast<int32_t>(bytes);
-}
-
-Pixel* PixelAt(const Surface* s, int32_t x, int32_t y) {
-    return s->pixels + static_cast<ptrdiff_t>(y) * s->width + x;
-}
-
-uint32_t Channel(Pixel p, int shift) {
-    return (p >> shift) & 255;
 }
 
 // Applies `mix` to each of the four channels (alpha, red, green, blue) and repacks them.

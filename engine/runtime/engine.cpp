@@ -2,14 +2,14 @@
 
 #include "engine/foundation/clock.h"
 #include "engine/foundation/lock.h"
-#include "engine/raster/resample.h"
 #include "engine/runtime/timers.h"
 #include "engine/scene/compose.h"
+#include "engine/scene/scene_state.h"
 
 namespace ql {
 namespace {
 
-EngineState g_engine{0, &Scene(), nullptr};
+EngineState g_engine{0, nullptr};
 EngineEventHandler g_handler = nullptr;
 
 int32_t PackEventPoint(int32_t x, int32_t y) {
@@ -39,7 +39,6 @@ ResultCode EngineStart(int32_t width, int32_t height, Pixel* buffer) {
     ResultCode rc = SceneStateInit(w, h, buffer);
     SeedRandom();
     if (rc != ResultOk) return rc;
-    ResampleStateInit();
     if (g_engine.events == nullptr) {  // kept from an earlier start that failed after it
         rc = QueueCreate(&g_engine.events, 16, kEngineQueueCapacity);
         if (rc != ResultOk) return rc;

@@ -8,7 +8,7 @@
 #include "engine/foundation/result.h"
 #include "engine/raster/surface.h"
 #include "engine/runtime/event_queue.h"
-#include "engine/scene/scene_state.h"
+#include "engine/scene/compose.h"
 
 namespace ql {
 
@@ -27,11 +27,11 @@ inline constexpr uint32_t kEngineQueueCapacity = 20;
 // Returns 1 when the scene changed and the dirty list must be flushed.
 using EngineEventHandler = uint8_t (*)(const EngineEvent* event);
 
-// The scene's fields (frame size, locks, lists, background, FrameBuffer) live in SceneState,
-// below the runtime; this record adds what only the runtime owns.
+// What only the runtime owns. The scene's record (frame size, locks, lists, FrameBuffer) stays
+// inside the scene; everything above the engine reaches it through the scene's operations
+// (layer.h, dirty_list.h, compose.h) and EngineFrameBuffer.
 struct EngineState {
     uint8_t started;
-    SceneState* scene;
     EventQueue* events;
 };
 

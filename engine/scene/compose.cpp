@@ -180,7 +180,7 @@ void SceneRedrawRect(const Rect16* rect) {
     const Rect16 frame = FrameBounds();
     Rect16 r;
     if (!RectIntersect(rect, &frame, &r)) return;
-    LockAcquire(s.sceneLock);
+    const LockGuard guard(s.sceneLock);
     ListNode* n = FindOccluder(&r);
     if (n == nullptr) {
         ClearUncovered(&r);
@@ -190,35 +190,32 @@ void SceneRedrawRect(const Rect16* rect) {
         if (Shown(AsLayer(n))) DrawLayerPart(AsLayer(n), &r);
     }
     if (s.present != nullptr) s.present(&r);
-    LockRelease(s.sceneLock);
 }
 
 void SceneRedrawAll() {
-    SceneState& s = Scene();
-    LockAcquire(s.dirtyLock);
-    DirtyClear();
-    LockRelease(s.dirtyLock);
+    {
+        const LockGuard guard(Scene().dirtyLock);
+        DirtyClear();
+    }
     const Rect16 frame = FrameBounds();
     SceneRedrawRect(&frame);
 }
 
 void SceneFlushDirty() {
     SceneState& s = Scene();
-    LockAcquire(s.dirtyLock);
-    if (PooledListFirst(&s.dirty) == nullptr) {
-        LockRelease(s.dirtyLock);
-        return;
-    }
-    DirtyMerge();
-    // Oldest first; a list longer than one batch keeps its newer entries for a later flush.
     Rect16 batch[kFlushBatchMax];
     int count = 0;
-    while (count < kFlushBatchMax && PooledListFirst(&s.dirty) != nullptr) {
-        ListNode* oldest = PooledListFirst(&s.dirty);
-        batch[count++] = static_cast<DirtyEntry*>(oldest)->rect;
-        PooledListRemove(&s.dirty, oldest);
+    {
+        const LockGuard guard(s.dirtyLock);
+        if (PooledListFirst(&s.dirty) == nullptr) return;
+        DirtyMerge();
+        // Oldest first; a list longer than one batch keeps its newer entries for a later flush.
+        while (count < kFlushBatchMax && PooledListFirst(&s.dirty) != nullptr) {
+            ListNode* oldest = PooledListFirst(&s.dirty);
+            batch[count++] = static_cast<DirtyEntry*>(oldest)->rect;
+            PooledListRemove(&s.dirty, oldest);
+        }
     }
-    LockRelease(s.dirtyLock);
     for (int i = 0; i < count; ++i) SceneRedrawRect(&batch[i]);
 }
 

@@ -6,6 +6,10 @@
 
 namespace ql {
 
+// The host's present operation: brings the recomposed rectangle of the FrameBuffer to the
+// screen. Called with the scene lock held.
+using PresentFn = void (*)(const Rect16* rect);
+
 void SceneRedrawRect(const Rect16* rect);
 void SceneRedrawAll();
 void SceneFlushDirty();

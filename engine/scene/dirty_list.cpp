@@ -101,8 +101,7 @@ bool ResolveAgainstLater(ListNode* p) {
 
 void DirtyAdd(const Rect16* rect, Layer* owner) {
     if (rect == nullptr) return;
-    SceneState& s = Scene();
-    LockAcquire(s.dirtyLock);
+    const LockGuard guard(Scene().dirtyLock);
     const Rect16 whole = WholeFrame();
     if (RectEqual(rect, &whole)) {
         DirtyClear();
@@ -110,17 +109,15 @@ void DirtyAdd(const Rect16* rect, Layer* owner) {
     } else if (!AbsorbedByOwnEntry(rect, owner)) {
         AppendOrCoverAll(rect, owner);
     }
-    LockRelease(s.dirtyLock);
 }
 
 void DirtyForgetLayer(Layer* layer) {
     if (layer == nullptr) return;
     SceneState& s = Scene();
-    LockAcquire(s.dirtyLock);
+    const LockGuard guard(s.dirtyLock);
     for (ListNode* n = PooledListFirst(&s.dirty); n != nullptr; n = PooledListNext(n)) {
         if (Entry(n)->owner == layer) Entry(n)->owner = nullptr;
     }
-    LockRelease(s.dirtyLock);
 }
 
 void DirtyClear() {

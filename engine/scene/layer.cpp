@@ -25,55 +25,55 @@ void CopyName(char* dst, const char* name) {
     dst[n] = '\0';
 }
 
+// Scene lock held. Links a new bitmap layer at the top and gives it a Surface the size of its
+// rect; `*layer` is the linked layer, or none when none could be linked.
+ResultCode AppendLayer(Layer** layer, int32_t id, const char* name, const Rect16* rect) {
+    SceneState& s = Scene();
+    *layer = PooledListAppendNewAs<Layer>(&s.layers);
+    Layer* l = *layer;
+    if (l == nullptr) return ErrNoMemory;
+    l->kind = LayerKindBitmap;
+    l->surface = nullptr;
+    l->id = id;
+    CopyName(l->name, name);
+    l->rect = *rect;
+    RectSet(&l->clip, 0, 0, s.width, s.height);
+    l->visible = 1;
+    const int32_t width = static_cast<int32_t>(rect->right) - rect->left;
+    const int32_t height = static_cast<int32_t>(rect->bottom) - rect->top;
+    return SurfaceCreate(&l->surface, width, height);
+}
+
 }  // namespace
 
 ResultCode LayerCreate(Layer** out, int32_t id, const char* name, const Rect16* rect) {
     if (out == nullptr) return ErrLayer;
     *out = nullptr;
-    SceneState& s = Scene();
-    LockAcquire(s.sceneLock);
-    if (rect == nullptr) {
-        LockRelease(s.sceneLock);
-        return ErrLayerNoRect;
+    Layer* layer = nullptr;
+    ResultCode rc = ErrLayerNoRect;
+    {
+        const LockGuard guard(Scene().sceneLock);
+        if (rect != nullptr) rc = AppendLayer(&layer, id, name, rect);
+        if (rc == ResultOk) {
+            *out = layer;
+            return ResultOk;
+        }
     }
-    Layer* layer = PooledListAppendNewAs<Layer>(&s.layers);
-    if (layer == nullptr) {
-        LockRelease(s.sceneLock);
-        return ErrNoMemory;
-    }
-    layer->kind = LayerKindNone;
-    layer->surface = nullptr;
-    layer->id = id;
-    CopyName(layer->name, name);
-    layer->rect = *rect;
-    RectSet(&layer->clip, 0, 0, s.width, s.height);
-    layer->visible = 1;
-
-    layer->kind = LayerKindBitmap;
-    const int32_t width = static_cast<int32_t>(rect->right) - rect->left;
-    const int32_t height = static_cast<int32_t>(rect->bottom) - rect->top;
-    const ResultCode rc = SurfaceCreate(&layer->surface, width, height);
-    if (rc != ResultOk) {
-        LockRelease(s.sceneLock);
-        LayerDestroy(layer);
-        return rc;
-    }
-    *out = layer;
-    LockRelease(s.sceneLock);
-    return ResultOk;
+    // A layer linked without its Surface is taken out again; LayerDestroy takes the lock itself.
+    if (layer != nullptr) LayerDestroy(layer);
+    return rc;
 }
 
 ResultCode LayerDestroy(Layer* layer) {
     if (layer == nullptr) return ErrLayer;
     SceneState& s = Scene();
-    LockAcquire(s.sceneLock);
+    const LockGuard guard(s.sceneLock);
     LayerInvalidate(layer);
     SurfaceDestroy(layer->surface);
     layer->surface = nullptr;
     // Its entries stay, without owner, so the area it covered is still recomposed.
     DirtyForgetLayer(layer);
     PooledListRemove(&s.layers, layer);
-    LockRelease(s.sceneLock);
     return ResultOk;
 }
 

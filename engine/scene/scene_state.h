@@ -1,5 +1,6 @@
-// The scene's share of the engine state: frame size, FrameBuffer, the layer and dirty lists
-// and their locks. One per process, set up by EngineStart and never torn down.
+// The scene's own record: frame size, FrameBuffer, the layer and dirty lists and their locks.
+// One per process, set up by EngineStart and never torn down. Only the scene's own files (and
+// its tests) read it; code above the engine uses the scene's operations.
 #pragma once
 
 #include <cstdint>
@@ -8,12 +9,9 @@
 #include "engine/foundation/lock.h"
 #include "engine/foundation/pooled_list.h"
 #include "engine/raster/surface.h"
+#include "engine/scene/compose.h"
 
 namespace ql {
-
-// The host's present operation: brings the recomposed rectangle of the FrameBuffer to the
-// screen. Called with the scene lock held.
-using PresentFn = void (*)(const Rect16* rect);
 
 struct SceneState {
     int32_t width;

@@ -28,6 +28,24 @@ TEST(LockTest, NewLockIsFreeAndAlternatesBetweenHeldAndFree) {
     }
 }
 
+TEST(LockGuardTest, ReleasesOnEveryWayOutAndNothingWhenNotHeld) {
+    Lock lock = NewLock();
+    auto leaveEarly = [lock](bool early) {
+        const LockGuard guard(lock);
+        EXPECT_TRUE(guard.Held());
+        EXPECT_EQ(LockRelease(lock), ResultOk);  // held inside: one release succeeds ...
+        EXPECT_EQ(LockAcquire(lock), ResultOk);  // ... and is taken back for the guard
+        if (early) return 1;
+        return 0;
+    };
+    for (bool early : {true, false}) {
+        leaveEarly(early);
+        EXPECT_EQ(LockRelease(lock), ErrLockRelease) << "guard left the lock held, early " << early;
+    }
+    const LockGuard invalid(nullptr);
+    EXPECT_FALSE(invalid.Held());
+}
+
 TEST(LockTest, ReleasingAFreeLockFailsAndLeavesItFree) {
     Lock lock = NewLock();
     EXPECT_EQ(LockRelease(lock), ErrLockRelease);

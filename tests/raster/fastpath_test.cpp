@@ -249,7 +249,6 @@ using ScaleFn = void (*)(Surface*, const Surface*, const Rect16*, const Rect16*,
 // Draws random source rectangles into random destination rectangles with the fast and the
 // reference scaler and compares every destination pixel.
 void ExpectSameScaling(ScaleFn fast, ScaleFn reference, uint8_t kind, uint32_t seed) {
-    ResampleStateInit();
     PixelSource pixels(seed);
     std::mt19937 rng(seed);
     for (int round = 0; round < 60; ++round) {
@@ -293,7 +292,6 @@ TEST(ScalerPaths, KernelPassesMatchTheReferenceForEveryKernel) {
 
 // The dock's own sizes, with whole images: 128 to 96 bilinear, 128 to 48 by every kernel.
 TEST(ScalerPaths, IconSizesMatch) {
-    ResampleStateInit();
     PixelSource pixels(5);
     for (uint8_t mode : {BlendCopy, BlendAlpha}) {
         SurfacePtr src = RandomPicture(pixels, 128, 128, mode, 255);

@@ -50,7 +50,6 @@ struct OwnTable {
 
 class Resample : public ::testing::Test {
   protected:
-    void SetUp() override { ResampleStateInit(); }
     void TearDown() override { ResampleSetAllocator(nullptr); }
 };
 

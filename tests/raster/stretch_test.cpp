@@ -46,10 +46,8 @@ struct RefusalCase {
     ResultCode expected;
 };
 
-class Stretch : public ::testing::Test {
-  protected:
-    void SetUp() override { ResampleStateInit(); }
-};
+// The scalers make their shared state on first use: no engine start comes before these tests.
+class Stretch : public ::testing::Test {};
 
 // ---- SurfaceStretchBlit -----------------------------------------------------------------------
 

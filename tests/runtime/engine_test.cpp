@@ -7,6 +7,7 @@
 
 #include "engine/foundation/clock.h"
 #include "engine/foundation/memory.h"
+#include "engine/scene/scene_state.h"
 
 namespace ql {
 namespace {
@@ -63,16 +64,15 @@ TEST(EngineStartTest, RefusesBadSizesThenStartsOnceAndOnlyOnce) {
     ASSERT_EQ(EngineStart(640, 80, nullptr), ResultOk);
     EXPECT_EQ(Engine().started, 1);
     EXPECT_GE(MemLiveBytes() - before, 640 * 80 * 4);
-    ASSERT_NE(Engine().scene, nullptr);
-    EXPECT_EQ(Engine().scene->width, 640);
-    EXPECT_EQ(Engine().scene->height, 80);
-    EXPECT_EQ(Engine().scene->background, 0x00FFFFFFu);
+    EXPECT_EQ(Scene().width, 640);
+    EXPECT_EQ(Scene().height, 80);
+    EXPECT_EQ(Scene().background, 0x00FFFFFFu);
     ASSERT_NE(Engine().events, nullptr);
     EXPECT_EQ(Engine().events->recordSize, 16u);
     EXPECT_EQ(Engine().events->capacity, kEngineQueueCapacity);
     Pixel* frame = EngineFrameBuffer();
     ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(frame, Engine().scene->frameBuffer);
+    EXPECT_EQ(frame, Scene().frameBuffer);
     for (int i = 0; i < 640 * 80; ++i) frame[i] = 0x12345678u;  // the whole frame is there
 
     // Started: any further start does nothing, whatever its size.
@@ -80,7 +80,7 @@ TEST(EngineStartTest, RefusesBadSizesThenStartsOnceAndOnlyOnce) {
     EXPECT_EQ(EngineStart(320, 40, nullptr), ResultOk);
     EXPECT_EQ(EngineStart(641, 80, nullptr), ResultOk);
     EXPECT_EQ(MemLiveBytes(), afterStart);
-    EXPECT_EQ(Engine().scene->width, 640);
+    EXPECT_EQ(Scene().width, 640);
     EXPECT_EQ(EngineFrameBuffer(), frame);
     EngineSetEventHandler(nullptr);
 }

@@ -1,0 +1,25 @@
+// BlendRows in SSE2, four pixels at a time.
+#include "engine/raster/blend_kernel.h"
+#include "engine/raster/blend_rule.h"
+#include "engine/raster/blend_simd.h"
+
+namespace ql {
+
+void BlendRowsSse2(Pixel* dst, ptrdiff_t dstStride, const Pixel* src, ptrdiff_t srcStride,
+                   int32_t width, int32_t rows, uint8_t opacity) {
+#if defined(QL_SIMD_X86)
+    BlendKernel<Vec128>::Blend(dst, dstStride, src, srcStride, width, rows, opacity);
+#else
+    BlendRowsScalar(dst, dstStride, src, srcStride, width, rows, opacity);
+#endif
+}
+
+bool BlendHasSse2() {
+    return SimdUseSse2();
+}
+
+bool BlendHasAvx2() {
+    return SimdUseAvx2();
+}
+
+}  // namespace ql

@@ -1,0 +1,123 @@
+// A width-generic wrapper over 32-bit-lane integer vectors, so that a kernel is written once and
+// instantiated per instruction set: Vec128 (SSE2, four pixels) in any x86 build, Vec256 (AVX2,
+// eight pixels) only in a source file compiled for AVX2. Include it only from such per-set
+// source files; everything here has internal linkage, so no AVX2 code can stand in for the
+// SSE2 form of an inline function elsewhere.
+#pragma once
+
+#include "engine/raster/simd.h"
+
+#if defined(QL_SIMD_X86)
+#include <immintrin.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace ql {
+namespace {
+
+struct Vec128 {
+    using V = __m128i;
+    static constexpr int kLanes = 4;
+
+    static V Load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const V*>(p)); }
+    static void Store(uint32_t* p, V v) { _mm_storeu_si128(reinterpret_cast<V*>(p), v); }
+    // The first n (0 … kLanes − 1) lanes from p, the others 0; and their store back.
+    static V LoadFirst(const uint32_t* p, int n) {
+        uint32_t lanes[kLanes] = {0, 0, 0, 0};
+        std::memcpy(lanes, p, static_cast<size_t>(n) * 4);
+        return Load(lanes);
+    }
+    static void StoreFirst(uint32_t* p, V v, int n) {
+        uint32_t lanes[kLanes];
+        Store(lanes, v);
+        std::memcpy(p, lanes, static_cast<size_t>(n) * 4);
+    }
+    static V Set(uint32_t x) { return _mm_set1_epi32(static_cast<int>(x)); }
+    static V Zero() { return _mm_setzero_si128(); }
+
+    static V And(V a, V b) { return _mm_and_si128(a, b); }
+    static V Or(V a, V b) { return _mm_or_si128(a, b); }
+    static V AndNot(V a, V b) { return _mm_andnot_si128(a, b); }  // ~a & b
+    static V Add32(V a, V b) { return _mm_add_epi32(a, b); }
+    static V Sub32(V a, V b) { return _mm_sub_epi32(a, b); }
+    static V Add16(V a, V b) { return _mm_add_epi16(a, b); }
+    static V Sub16(V a, V b) { return _mm_sub_epi16(a, b); }
+    static V Mul16(V a, V b) { return _mm_mullo_epi16(a, b); }
+    template <int n>
+    static V ShiftRight32(V a) { return _mm_srli_epi32(a, n); }
+    template <int n>
+    static V ShiftLeft32(V a) { return _mm_slli_epi32(a, n); }
+    template <int n>
+    static V ShiftRight16(V a) { return _mm_srli_epi16(a, n); }
+    template <int n>
+    static V ShiftLeft16(V a) { return _mm_slli_epi16(a, n); }
+    static V Equal32(V a, V b) { return _mm_cmpeq_epi32(a, b); }
+    // Lanes of a where mask is all ones, of b where it is zero.
+    static V Select(V mask, V a, V b) { return Or(And(mask, a), AndNot(mask, b)); }
+    static V Max32(V a, V b) { return Select(_mm_cmpgt_epi32(a, b), a, b); }
+    // a / b truncated, for 0 ≤ a < 2^24 and 1 ≤ b < 2^24: the float quotient is correctly
+    // rounded, and a whole quotient or one at least 1/b below the next whole number survives it.
+    static V DivideTrunc(V a, V b) {
+        return _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(a), _mm_cvtepi32_ps(b)));
+    }
+    // Whether no bit of mask is set in a; whether every one is.
+    static bool NoneOf(V a, V mask) {
+        return _mm_movemask_epi8(_mm_cmpeq_epi32(And(a, mask), Zero())) == 0xFFFF;
+    }
+    static bool AllOf(V a, V mask) {
+        return _mm_movemask_epi8(_mm_cmpeq_epi32(And(a, mask), mask)) == 0xFFFF;
+    }
+};
+
+#if defined(__AVX2__)
+struct Vec256 {
+    using V = __m256i;
+    static constexpr int kLanes = 8;
+
+    static V Load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
+    static void Store(uint32_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<V*>(p), v); }
+    static V FirstLanes(int n) {
+        return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    }
+    // Masked moves: lanes past n are neither read nor written.
+    static V LoadFirst(const uint32_t* p, int n) {
+        return _mm256_maskload_epi32(reinterpret_cast<const int*>(p), FirstLanes(n));
+    }
+    static void StoreFirst(uint32_t* p, V v, int n) {
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(p), FirstLanes(n), v);
+    }
+    static V Set(uint32_t x) { return _mm256_set1_epi32(static_cast<int>(x)); }
+    static V Zero() { return _mm256_setzero_si256(); }
+
+    static V And(V a, V b) { return _mm256_and_si256(a, b); }
+    static V Or(V a, V b) { return _mm256_or_si256(a, b); }
+    static V AndNot(V a, V b) { return _mm256_andnot_si256(a, b); }
+    static V Add32(V a, V b) { return _mm256_add_epi32(a, b); }
+    static V Sub32(V a, V b) { return _mm256_sub_epi32(a, b); }
+    static V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
+    static V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
+    static V Mul16(V a, V b) { return _mm256_mullo_epi16(a, b); }
+    template <int n>
+    static V ShiftRight32(V a) { return _mm256_srli_epi32(a, n); }
+    template <int n>
+    static V ShiftLeft32(V a) { return _mm256_slli_epi32(a, n); }
+    template <int n>
+    static V ShiftRight16(V a) { return _mm256_srli_epi16(a, n); }
+    template <int n>
+    static V ShiftLeft16(V a) { return _mm256_slli_epi16(a, n); }
+    static V Equal32(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
+    static V Select(V mask, V a, V b) { return _mm256_blendv_epi8(b, a, mask); }
+    static V Max32(V a, V b) { return _mm256_max_epi32(a, b); }
+    static V DivideTrunc(V a, V b) {
+        return _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(a), _mm256_cvtepi32_ps(b)));
+    }
+    static bool NoneOf(V a, V mask) { return _mm256_testz_si256(a, mask) != 0; }
+    static bool AllOf(V a, V mask) { return _mm256_testc_si256(a, mask) != 0; }
+};
+#endif
+
+}  // namespace
+}  // namespace ql
+
+#endif
