@@ -1,0 +1,328 @@
+#include "tools/render_run.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "dock/config.h"
+#include "dock/context.h"
+#include "dock/headless_host.h"
+#include "dock/launch.h"
+#include "dock/paths.h"
+#include "engine/runtime/engine.h"
+#include "tools/contact_sheet.h"
+#include "tools/render_output.h"
+#include "tools/skin_report.h"
+
+namespace ql {
+namespace {
+
+constexpr uint32_t kStep = HeadlessHost::kPumpPeriodMs;
+// Without a script the rest shot waits for the rising animation, but never longer than this.
+constexpr uint32_t kRestWaitLimit = 10'000;
+
+void Complain(const std::string& text) {
+    std::fprintf(stderr, "quenlow-render: %s\n", text.c_str());
+}
+
+// The --plugin-log recorder. DockLaunch's override is a plain function, so the open log and the
+// host whose tray and portal requests go in with the launches live here for the run.
+class PluginLog {
+  public:
+    static bool Open(const std::string& path, std::string* error) {
+        stream_ = std::fopen(path.c_str(), "w");
+        if (stream_ == nullptr) {
+            *error = "cannot create the file";
+            return false;
+        }
+        return true;
+    }
+    static bool Active() { return stream_ != nullptr; }
+    static void Watch(const HeadlessHost* host) { host_ = host; }
+
+    // Copies the host's new tray, menu and portal requests into the log.
+    static void CatchUp() {
+        if (stream_ == nullptr || host_ == nullptr) return;
+        const std::vector<std::string>& record = host_->Record();
+        for (; seen_ < record.size(); ++seen_) {
+            const std::string& line = record[seen_];
+            if (line.rfind("tray", 0) == 0 || line == "menu" || line == "portal" || line == "end") {
+                Write(line);
+            }
+        }
+    }
+
+    static int32_t Launch(int32_t iconNumber) {
+        CatchUp();
+        Write(std::to_string(iconNumber));
+        return 0;
+    }
+
+    // False when any line could not be written.
+    static bool Close() {
+        if (stream_ == nullptr) return true;
+        CatchUp();
+        const bool ok = !failed_ && std::fclose(stream_) == 0;
+        stream_ = nullptr;
+        host_ = nullptr;
+        return ok;
+    }
+
+  private:
+    static void Write(const std::string& line) {
+        if (std::fprintf(stream_, "%s\n", line.c_str()) < 0 || std::fflush(stream_) != 0) {
+            failed_ = true;
+        }
+    }
+
+    static inline std::FILE* stream_ = nullptr;
+    static inline const HeadlessHost* host_ = nullptr;
+    static inline size_t seen_ = 0;
+    static inline bool failed_ = false;
+};
+
+// The folders and files a run writes, checked before the dock starts.
+bool PrepareOutputs(const RenderOptions& options, const std::vector<RenderAction>& actions) {
+    std::string error;
+    const bool anyShot = actions.empty() || std::any_of(actions.begin(), actions.end(),
+                                                        [](const RenderAction& a) {
+                                                            return a.kind == RenderActionKind::Shot;
+                                                        });
+    if (!options.sheetPath.empty() && !anyShot) {
+        Complain("--sheet " + options.sheetPath + ": the script takes no shot");
+        return false;
+    }
+    if (anyShot && !RenderPrepareFolder(options.outDir, &error)) {
+        Complain("--out " + options.outDir + ": " + error);
+        return false;
+    }
+    if (!options.framesDir.empty() && !RenderPrepareFolder(options.framesDir, &error)) {
+        Complain("--frames " + options.framesDir + ": " + error);
+        return false;
+    }
+    if (!options.sheetPath.empty()) {
+        const std::string parent = std::filesystem::path(options.sheetPath).parent_path().string();
+        if (!RenderPrepareFolder(parent.empty() ? "." : parent, &error)) {
+            Complain("--sheet " + options.sheetPath + ": " + error);
+            return false;
+        }
+    }
+    if (!options.pluginLog.empty() && !PluginLog::Open(options.pluginLog, &error)) {
+        Complain("--plugin-log " + options.pluginLog + ": " + error);
+        return false;
+    }
+    return true;
+}
+
+class Session {
+  public:
+    Session(const RenderOptions& options, const std::vector<RenderAction>& actions)
+        : options_(options),
+          actions_(actions),
+          host_(options.workArea.value_or(HeadlessHost::kDefaultWorkArea)) {}
+
+    int Run() {
+        DockOverrideExecutableDirectory(options_.skinDir);
+        if (PluginLog::Active()) {
+            PluginLog::Watch(&host_);
+            DockSetLaunchOverride(&PluginLog::Launch);
+        }
+        host_.SetPresentObserver([this](const Rect16&) { presented_ = true; });
+        if (!host_.Start()) {
+            Complain("the engine did not start");
+            return kRenderFailed;
+        }
+        ReportSkinProblems();
+        width_ = DockConfigInstance().windowWidth;
+        height_ = DockConfigInstance().windowHeight;
+        if (!PrepareSheet()) {
+            PluginLog::Close();
+            return kRenderBadInput;
+        }
+        WriteFrameIfPresented();
+        if (actions_.empty()) {
+            RunToRest();
+        } else {
+            RunScript();
+        }
+        return Finish();
+    }
+
+  private:
+    bool PrepareSheet() {
+        if (options_.sheetPath.empty()) return true;
+        std::vector<std::string> labels;
+        for (const RenderAction& action : ShotList()) {
+            labels.push_back(ContactSheetLabel(action.name, action.time));
+        }
+        if (ContactSheet::PixelCount(labels, width_, height_) > kSheetMaxPixels) {
+            Complain("--sheet " + options_.sheetPath + ": " + std::to_string(labels.size()) +
+                     " shots of " + std::to_string(width_) + " x " + std::to_string(height_) +
+                     " make a sheet above " + std::to_string(kSheetMaxPixels) + " pixels");
+            return false;
+        }
+        sheet_ = std::make_unique<ContactSheet>(labels, width_, height_);
+        return true;
+    }
+
+    std::vector<RenderAction> ShotList() const {
+        if (actions_.empty()) {
+            RenderAction rest;
+            rest.kind = RenderActionKind::Shot;
+            rest.name = "rest";
+            rest.time = kRestWaitLimit;  // the widest label the shot can get
+            return {rest};
+        }
+        std::vector<RenderAction> shots;
+        for (const RenderAction& action : actions_) {
+            if (action.kind == RenderActionKind::Shot) shots.push_back(action);
+        }
+        return shots;
+    }
+
+    void RunToRest() {
+        while (host_.Now() < kRestWaitLimit && !host_.Ended()) {
+            const DockState state = DockContextInstance().state;
+            if (state != Starting && state != Rising) break;
+            Step();
+        }
+        Shoot("rest", host_.Now());
+    }
+
+    // Pointer and tray actions of time T are posted before the first pump step at or after T;
+    // a shot of time T shows the frame as it stands after the last step at or before T. On a
+    // step's own time both meet: the shot shows what the actions of its time did.
+    void RunScript() {
+        size_t post = 0;
+        size_t shot = 0;
+        TakeShotsBefore(kStep, &shot);
+        while ((post < actions_.size() || shot < actions_.size()) && !host_.Ended()) {
+            const uint32_t stepTime = host_.Now() + kStep;
+            for (; post < actions_.size() && actions_[post].time <= stepTime; ++post) {
+                if (actions_[post].kind != RenderActionKind::Shot) Perform(actions_[post]);
+            }
+            Step();
+            TakeShotsBefore(stepTime + kStep, &shot);
+        }
+        size_t skipped = 0;
+        for (size_t i = 0; i < actions_.size(); ++i) {
+            const bool isShot = actions_[i].kind == RenderActionKind::Shot;
+            if (i >= (isShot ? shot : post)) ++skipped;
+        }
+        if (skipped > 0) {
+            Complain("the program ended at " + std::to_string(host_.Now()) + " ms; " +
+                     std::to_string(skipped) + " later actions were not run");
+        }
+    }
+
+    // Takes the shots of time below `limit` that are still due.
+    void TakeShotsBefore(uint32_t limit, size_t* shot) {
+        for (; *shot < actions_.size() && actions_[*shot].time < limit; ++*shot) {
+            const RenderAction& action = actions_[*shot];
+            if (action.kind == RenderActionKind::Shot) Shoot(action.name, action.time);
+        }
+    }
+
+    void Perform(const RenderAction& action) {
+        switch (action.kind) {
+            case RenderActionKind::Move: host_.PointerMove(action.x, action.y); break;
+            case RenderActionKind::Down: host_.PointerDown(action.x, action.y); break;
+            case RenderActionKind::Up: host_.PointerUp(action.x, action.y); break;
+            case RenderActionKind::SecondaryDown: host_.SecondaryDown(action.x, action.y); break;
+            case RenderActionKind::TrayLeft: host_.TrayLeftPress(); break;
+            case RenderActionKind::TrayRight: host_.TrayRightPress(); break;
+            case RenderActionKind::MenuPortal: host_.MenuPortal(); break;
+            case RenderActionKind::MenuExit: host_.MenuExit(); break;
+            case RenderActionKind::Shot: break;
+        }
+        PluginLog::CatchUp();
+    }
+
+    void Step() {
+        host_.Step();
+        PluginLog::CatchUp();
+        WriteFrameIfPresented();
+    }
+
+    void WriteFrameIfPresented() {
+        if (!presented_) return;
+        presented_ = false;
+        if (options_.framesDir.empty()) return;
+        char name[32];
+        std::snprintf(name, sizeof name, "frame_%05u.png", frameCount_);
+        Write(RenderJoinPath(options_.framesDir, name));
+        frameTimes_.push_back(host_.Now());
+        ++frameCount_;
+    }
+
+    void Shoot(const std::string& name, uint32_t time) {
+        Write(RenderJoinPath(options_.outDir, name + ".png"));
+        if (sheet_) {
+            sheet_->Place(shotCount_, EngineFrameBuffer(), ContactSheetLabel(name, time));
+        }
+        ++shotCount_;
+    }
+
+    void Write(const std::string& path) {
+        std::string error;
+        if (!RenderWritePng(path, EngineFrameBuffer(), width_, height_, &error)) {
+            Complain(path + ": " + error);
+            failed_ = true;
+        }
+    }
+
+    bool WriteFrameIndex() {
+        const std::string path = RenderJoinPath(options_.framesDir, "frames.txt");
+        std::FILE* stream = std::fopen(path.c_str(), "w");
+        bool ok = stream != nullptr;
+        for (uint32_t i = 0; ok && i < frameTimes_.size(); ++i) {
+            ok = std::fprintf(stream, "frame_%05u.png %u\n", i, frameTimes_[i]) > 0;
+        }
+        if (stream != nullptr && std::fclose(stream) != 0) ok = false;
+        if (!ok) Complain(path + ": cannot write");
+        return ok;
+    }
+
+    int Finish() {
+        if (sheet_) {
+            std::string error;
+            if (!RenderWritePng(options_.sheetPath, sheet_->Pixels().data(), sheet_->Width(),
+                                sheet_->Height(), &error)) {
+                Complain(options_.sheetPath + ": " + error);
+                failed_ = true;
+            }
+        }
+        if (!options_.framesDir.empty() && !WriteFrameIndex()) failed_ = true;
+        if (!PluginLog::Close()) {
+            Complain(options_.pluginLog + ": cannot write");
+            failed_ = true;
+        }
+        DockSetLaunchOverride(nullptr);
+        return failed_ ? kRenderFailed : kRenderOk;
+    }
+
+    const RenderOptions& options_;
+    const std::vector<RenderAction>& actions_;
+    HeadlessHost host_;
+    std::unique_ptr<ContactSheet> sheet_;
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+    bool presented_ = false;
+    bool failed_ = false;
+    uint32_t frameCount_ = 0;
+    size_t shotCount_ = 0;
+    std::vector<uint32_t> frameTimes_;
+};
+
+}  // namespace
+
+int RenderRun(const RenderOptions& options, const std::vector<RenderAction>& actions) {
+    if (!PrepareOutputs(options, actions)) return kRenderBadInput;
+    Session session(options, actions);
+    return session.Run();
+}
+
+}  // namespace ql
