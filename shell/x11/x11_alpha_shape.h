@@ -1,0 +1,25 @@
+// The window shape that follows a picture's alpha: without a compositor the server can only
+// show a pixel or leave it out, so the visible pixels are given as rectangles.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace ql::x11 {
+
+struct ShapeRect {
+    int32_t x;
+    int32_t y;
+    int32_t width;
+    int32_t height;
+};
+
+// Rectangles covering exactly the pixels of the box [left, right) × [top, bottom) whose alpha
+// (the top byte) is at least minAlpha, without overlaps, in y-x banded order: every run of
+// consecutive rows with the same column runs becomes one band of rectangles sorted by x.
+// `pixels` holds rows of `stride` pixels.
+std::vector<ShapeRect> AlphaShapeRects(const uint32_t* pixels, int32_t stride, int32_t left,
+                                       int32_t top, int32_t right, int32_t bottom,
+                                       uint8_t minAlpha);
+
+}  // namespace ql::x11

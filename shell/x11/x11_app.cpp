@@ -1,0 +1,350 @@
+#include "shell/x11/x11_app.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "dock/animation.h"
+#include "dock/config.h"
+#include "dock/input.h"
+#include "dock/paths.h"
+#include "dock/scene.h"
+#include "dock/title.h"
+#include "engine/runtime/engine.h"
+#include "shell/x11/x11_display.h"
+#include "shell/x11/x11_host.h"
+#include "shell/x11/x11_instance.h"
+#include "shell/x11/x11_menu.h"
+#include "shell/x11/x11_portal.h"
+#include "shell/x11/x11_timer.h"
+#include "shell/x11/x11_tray.h"
+#include "shell/x11/x11_window.h"
+
+namespace ql::x11 {
+namespace {
+
+constexpr int64_t kTooltipDelayMs = 600;
+constexpr int64_t kSelectionCheckMs = 1000;  // only without XFixes
+
+class App {
+  public:
+    App() : host_(c_, window_, tray_, [this] { quit_ = true; }) {}
+    ~App();
+
+    int Run();
+
+  private:
+    bool Start();
+    void Loop();
+    void Wait();
+    void RunTimers();
+    void Dispatch(XEvent& event);
+    void DispatchDockWindow(XEvent& event);
+    void DispatchTray(const XEvent& event);
+    void DispatchMenu(const XEvent& event);
+    void SelectionChanged(Atom selection, Window owner);
+    void CheckSelections();
+    void RestoreFromTray();
+    void ReadSignals();
+
+    static void Present(const Rect16* rect);
+    static App* presenting_;
+
+    Connection c_;
+    DockWindow window_{c_};
+    TrayIcon tray_{c_};
+    TrayMenu menu_{c_};
+    TrayTooltip tooltip_{c_};
+    X11Host host_;
+    PeriodicTimer pump_{kPumpPeriodMs};
+    PeriodicTimer tooltipDelay_{kTooltipDelayMs};
+    PeriodicTimer selectionCheck_{kSelectionCheckMs};
+    int signalFd_ = -1;
+    bool quit_ = false;
+    bool compositor_ = false;
+    bool trayManager_ = false;
+    std::string portal_;
+};
+
+App* App::presenting_ = nullptr;
+
+App::~App() {
+    tooltip_.Hide();
+    menu_.Close();
+    tray_.Remove();
+    PopupFontRelease();
+    if (signalFd_ >= 0) close(signalFd_);
+}
+
+void App::Present(const Rect16* rect) {
+    if (presenting_ != nullptr) presenting_->window_.Present(EngineFrameBuffer(), *rect);
+}
+
+int App::Run() {
+    if (!Start()) return 1;
+    Loop();
+    // The icon goes first, so that no icon is left behind after the program ends.
+    tooltip_.Hide();
+    menu_.Close();
+    tray_.Remove();
+    if (c_.x != nullptr) XSync(c_.x, False);
+    return 0;
+}
+
+bool App::Start() {
+    const char* display = XDisplayName(nullptr);
+    if (InstanceAcquire(InstanceName(getuid(), display)) == InstanceOutcome::AlreadyRunning) {
+        quit_ = true;
+        return true;
+    }
+
+    // Signals are read from a descriptor in the loop; a write to a lost connection must not
+    // kill the program before it can say so.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGCHLD);
+    sigprocmask(SIG_BLOCK, &signals, nullptr);
+    signalFd_ = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
+    signal(SIGPIPE, SIG_IGN);
+
+    if (!ConnectionOpen(&c_)) {
+        std::fprintf(stderr, "quenlow: cannot open the X display \"%s\"\n", display);
+        return false;
+    }
+    DockInstallHost(&host_);
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t alwaysOnTop = 0;
+    DockLoadConfig(&width, &height, &left, &top, &alwaysOnTop);
+
+    compositor_ = XGetSelectionOwner(c_.x, c_.atoms.compositorSelection) != None;
+    trayManager_ = tray_.ManagerPresent();
+    if (!window_.Create({left, top, width, height}, alwaysOnTop != 0, compositor_)) {
+        std::fputs("quenlow: the display has no 24- or 32-bit TrueColor visual\n", stderr);
+        return false;
+    }
+    const DockSkin& skin = DockSkinInstance();
+    const Surface* appIcon = skin.icons != nullptr && DockConfigInstance().iconCount > 0
+                                 ? skin.icons[0]
+                                 : nullptr;
+    window_.SetIcon(appIcon);
+    tray_.SetImage(appIcon);
+    portal_ = ReadPortalAddress(DockIniPath());
+
+    EngineSetEventHandler(DockHandleEvent);
+    presenting_ = this;
+    EngineSetPresent(Present);
+    if (EngineStart(width, height, nullptr) != 0) {
+        std::fputs("quenlow: the engine could not start\n", stderr);
+        return false;
+    }
+
+    if (c_.hasFixes) {
+        const unsigned long mask = XFixesSetSelectionOwnerNotifyMask |
+                                   XFixesSelectionWindowDestroyNotifyMask |
+                                   XFixesSelectionClientCloseNotifyMask;
+        XFixesSelectSelectionInput(c_.x, c_.root, c_.atoms.compositorSelection, mask);
+        XFixesSelectSelectionInput(c_.x, c_.root, c_.atoms.traySelection, mask);
+    } else {
+        selectionCheck_.Start(MonotonicMs());
+    }
+
+    // The first show: the pump starts, the scene and the title are built.
+    window_.Show();
+    pump_.Start(MonotonicMs());
+    DockBuildScene();
+    DockInitTitle();
+    XFlush(c_.x);
+    return true;
+}
+
+void App::Loop() {
+    while (!quit_) {
+        while (!quit_ && XPending(c_.x) > 0) {
+            XEvent event;
+            XNextEvent(c_.x, &event);
+            Dispatch(event);
+        }
+        if (quit_) break;
+        RunTimers();
+        XFlush(c_.x);
+        if (quit_ || XEventsQueued(c_.x, QueuedAlready) > 0) continue;
+        Wait();
+    }
+}
+
+void App::RunTimers() {
+    const int64_t now = MonotonicMs();
+    if (pump_.Take(now)) {
+        host_.FlushMotion();
+        EnginePump();
+    }
+    if (!quit_ && host_.CursorPollTimer().Take(now)) host_.PollCursor();
+    if (tooltipDelay_.Take(now)) {
+        tooltipDelay_.Stop();
+        Window root = None;
+        Window child = None;
+        int x = 0;
+        int y = 0;
+        int wx = 0;
+        int wy = 0;
+        unsigned int mask = 0;
+        if (tray_.Shown() && !menu_.IsOpen() &&
+            XQueryPointer(c_.x, c_.root, &root, &child, &x, &y, &wx, &wy, &mask)) {
+            tooltip_.Show(x, y);
+        }
+    }
+    if (selectionCheck_.Take(now)) CheckSelections();
+}
+
+void App::Wait() {
+    pollfd fds[2] = {{ConnectionNumber(c_.x), POLLIN, 0}, {signalFd_, POLLIN, 0}};
+    const int timeout = PollTimeout(MonotonicMs(), pump_.Deadline(),
+                                    host_.CursorPollTimer().Deadline(),
+                                    tooltipDelay_.Running() ? tooltipDelay_.Deadline()
+                                                            : selectionCheck_.Deadline());
+    const int ready = poll(fds, signalFd_ >= 0 ? 2 : 1, timeout);
+    if (ready > 0 && signalFd_ >= 0 && (fds[1].revents & POLLIN) != 0) ReadSignals();
+}
+
+void App::ReadSignals() {
+    signalfd_siginfo info{};
+    while (read(signalFd_, &info, sizeof(info)) == static_cast<ssize_t>(sizeof(info))) {
+        if (info.ssi_signo == SIGCHLD) {
+            ReapChildren();
+        } else {
+            quit_ = true;  // SIGINT, SIGTERM: the same ending as the menu's exit
+        }
+    }
+}
+
+void App::Dispatch(XEvent& event) {
+    if (c_.hasFixes && event.type == c_.fixesEventBase + XFixesSelectionNotify) {
+        const auto& notify = reinterpret_cast<const XFixesSelectionNotifyEvent&>(event);
+        SelectionChanged(notify.selection, notify.owner);
+        return;
+    }
+    const bool pointerOrKey = event.type == ButtonPress || event.type == ButtonRelease ||
+                              event.type == MotionNotify || event.type == KeyPress;
+    if (menu_.IsOpen() && (pointerOrKey || menu_.Owns(event.xany.window))) {
+        DispatchMenu(event);
+    } else if (window_.Owns(event.xany.window)) {
+        DispatchDockWindow(event);
+    } else if (tray_.Owns(event.xany.window)) {
+        DispatchTray(event);
+    } else if (tooltip_.Owns(event.xany.window) && event.type == Expose) {
+        tooltip_.Repaint();
+    }
+}
+
+void App::DispatchDockWindow(XEvent& event) {
+    switch (event.type) {
+        case Expose:
+            window_.Repaint(event.xexpose.x, event.xexpose.y, event.xexpose.width,
+                            event.xexpose.height);
+            break;
+        case MotionNotify:
+            host_.Motion(event.xmotion.x, event.xmotion.y);
+            break;
+        case ButtonPress:
+            if (event.xbutton.button == Button1) host_.PrimaryDown(event.xbutton.x, event.xbutton.y);
+            if (event.xbutton.button == Button3) {
+                host_.SecondaryDown(event.xbutton.x, event.xbutton.y);
+            }
+            break;
+        case ButtonRelease:
+            // Only the primary button's release reaches the dock.
+            if (event.xbutton.button == Button1) host_.PrimaryUp(event.xbutton.x, event.xbutton.y);
+            break;
+        default:
+            break;
+    }
+}
+
+void App::DispatchTray(const XEvent& event) {
+    const TrayIcon::Press press = tray_.HandleEvent(event);
+    switch (press.action) {
+        case TrayIcon::Action::LeftPress:
+            tooltipDelay_.Stop();
+            tooltip_.Hide();
+            RestoreFromTray();
+            break;
+        case TrayIcon::Action::RightPress:
+            tooltipDelay_.Stop();
+            tooltip_.Hide();
+            menu_.Open(press.rootX, press.rootY, !portal_.empty());
+            break;
+        case TrayIcon::Action::Enter:
+            tooltipDelay_.Start(MonotonicMs());
+            break;
+        case TrayIcon::Action::Leave:
+            tooltipDelay_.Stop();
+            tooltip_.Hide();
+            break;
+        case TrayIcon::Action::Nothing:
+            break;
+    }
+}
+
+void App::DispatchMenu(const XEvent& event) {
+    switch (menu_.HandleEvent(event)) {
+        case TrayMenu::Command::Portal:
+            OpenPortal(portal_);  // a missing opener shows nothing, like a failed browser start
+            break;
+        case TrayMenu::Command::Exit:
+            tray_.Remove();
+            quit_ = true;
+            break;
+        case TrayMenu::Command::Nothing:
+            break;
+    }
+}
+
+void App::RestoreFromTray() {
+    tray_.Remove();
+    window_.Show();
+    DockRestore();
+}
+
+void App::SelectionChanged(Atom selection, Window owner) {
+    if (selection == c_.atoms.compositorSelection) {
+        const bool compositor = owner != None;
+        if (compositor == compositor_) return;
+        compositor_ = compositor;
+        window_.SetForm(compositor);
+        host_.WindowRecreated();
+    } else if (selection == c_.atoms.traySelection) {
+        trayManager_ = owner != None;
+        // A tray that goes away takes the icon with it: the dock comes back rather than stay
+        // out of reach.
+        if (!trayManager_ && tray_.Shown()) {
+            menu_.Close();
+            RestoreFromTray();
+        }
+    }
+}
+
+void App::CheckSelections() {
+    SelectionChanged(c_.atoms.compositorSelection,
+                     XGetSelectionOwner(c_.x, c_.atoms.compositorSelection));
+    SelectionChanged(c_.atoms.traySelection, XGetSelectionOwner(c_.x, c_.atoms.traySelection));
+}
+
+}  // namespace
+
+int RunDockProgram() {
+    App app;
+    return app.Run();
+}
+
+}  // namespace ql::x11

@@ -1,0 +1,13 @@
+// The desktop's work area as the dock sees it: the window manager's work area of the current
+// desktop (the screen less its panels), kept to the primary monitor so that the dock never
+// straddles two screens.
+#pragma once
+
+#include "dock/host.h"
+#include "shell/x11/x11_display.h"
+
+namespace ql::x11 {
+
+DockWorkArea QueryWorkArea(const Connection& connection);
+
+}  // namespace ql::x11

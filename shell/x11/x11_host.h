@@ -1,0 +1,74 @@
+// The dock's host operations on X11, and the forwarding of pointer input into the engine:
+// motion is coalesced to the latest point and posted before each pump step or ahead of a
+// button event, so that a fast pointer cannot fill the engine's queue with stale points.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <functional>
+
+#include "dock/host.h"
+#include "shell/x11/x11_display.h"
+#include "shell/x11/x11_timer.h"
+#include "shell/x11/x11_tray.h"
+#include "shell/x11/x11_window.h"
+
+namespace ql::x11 {
+
+inline constexpr int64_t kPumpPeriodMs = 10;
+inline constexpr int64_t kCursorPollPeriodMs = 40;
+
+class X11Host final : public DockHost {
+  public:
+    X11Host(Connection& connection, DockWindow& window, TrayIcon& tray,
+            std::function<void()> endProgram)
+        : c_(connection), window_(window), tray_(tray), endProgram_(std::move(endProgram)) {}
+
+    DockWorkArea WorkArea() const override;
+    void StartCursorPoll() override;
+    void StopCursorPoll() override;
+    DockPoint CursorPosition() const override;
+    DockWindowPlace WindowPlace() const override;
+    void MoveWindow(int32_t left, int32_t top) override;
+    void CapturePointer() override;
+    void ReleasePointer() override;
+    bool HideToTray() override;
+    void EndProgram() override;
+
+    // Pointer events of the dock's window, in client coordinates.
+    void Motion(int x, int y);
+    void PrimaryDown(int x, int y);
+    void PrimaryUp(int x, int y);
+    void SecondaryDown(int x, int y);
+    // Posts the coalesced motion, if any (before each pump step).
+    void FlushMotion();
+
+    PeriodicTimer& CursorPollTimer() { return poll_; }
+    // One tick of the cursor poll: posts a move when the cursor's client position changed.
+    void PollCursor();
+    // The window was recreated in the other form: a running capture moves to the new window.
+    void WindowRecreated();
+
+  private:
+    void Post(int x, int y);
+
+    Connection& c_;
+    DockWindow& window_;
+    TrayIcon& tray_;
+    std::function<void()> endProgram_;
+    PeriodicTimer poll_{kCursorPollPeriodMs};
+    bool captured_ = false;
+    bool motionPending_ = false;
+    int pendingX_ = 0;
+    int pendingY_ = 0;
+    int lastX_ = INT32_MIN;  // the last point posted
+    int lastY_ = INT32_MIN;
+};
+
+// Client coordinates as the engine takes them: signed 16-bit, as the X protocol carries them.
+inline int32_t ClientCoordinate(int value) {
+    return static_cast<int16_t>(value);
+}
+
+}  // namespace ql::x11

@@ -1,0 +1,43 @@
+#include "shell/x11/x11_timer.h"
+
+#include <time.h>
+
+#include <algorithm>
+
+namespace ql::x11 {
+
+int64_t MonotonicMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+void PeriodicTimer::Start(int64_t now) {
+    if (running_) return;
+    running_ = true;
+    deadline_ = now + periodMs_;
+}
+
+bool PeriodicTimer::Take(int64_t now) {
+    if (!running_ || now < deadline_) return false;
+    deadline_ += periodMs_;
+    if (deadline_ <= now) deadline_ = now + periodMs_;
+    return true;
+}
+
+std::optional<int64_t> PeriodicTimer::Deadline() const {
+    if (!running_) return std::nullopt;
+    return deadline_;
+}
+
+int PollTimeout(int64_t now, std::optional<int64_t> a, std::optional<int64_t> b,
+                std::optional<int64_t> c) {
+    std::optional<int64_t> earliest;
+    for (const auto& d : {a, b, c}) {
+        if (d && (!earliest || *d < *earliest)) earliest = d;
+    }
+    if (!earliest) return -1;
+    return static_cast<int>(std::clamp<int64_t>(*earliest - now, 0, 60000));
+}
+
+}  // namespace ql::x11

@@ -1,0 +1,40 @@
+// Periodic deadlines on the monotonic clock for the host's one-thread loop: the loop sleeps
+// until the earliest deadline, so a tick costs one wake-up and an idle timer costs nothing.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace ql::x11 {
+
+// Milliseconds of CLOCK_MONOTONIC.
+int64_t MonotonicMs();
+
+class PeriodicTimer {
+  public:
+    explicit PeriodicTimer(int64_t periodMs) : periodMs_(periodMs) {}
+
+    // The first tick comes one period after `now`; starting a running timer keeps its phase.
+    void Start(int64_t now);
+    void Stop() { running_ = false; }
+    bool Running() const { return running_; }
+
+    // True once per period when the deadline has passed; the next deadline keeps the phase.
+    // After a stall of more than a period the missed ticks are dropped, not replayed.
+    bool Take(int64_t now);
+
+    // The deadline, none while stopped.
+    std::optional<int64_t> Deadline() const;
+
+  private:
+    int64_t periodMs_;
+    int64_t deadline_ = 0;
+    bool running_ = false;
+};
+
+// Milliseconds until the earliest deadline (0 when one has passed), -1 (wait for ever) when
+// there is none: the timeout of poll().
+int PollTimeout(int64_t now, std::optional<int64_t> a, std::optional<int64_t> b,
+                std::optional<int64_t> c = std::nullopt);
+
+}  // namespace ql::x11

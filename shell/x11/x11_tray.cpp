@@ -1,0 +1,170 @@
+#include "shell/x11/x11_tray.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/raster/stretch.h"
+#include "shell/x11/x11_alpha_shape.h"
+
+namespace ql::x11 {
+namespace {
+
+constexpr long kSystemTrayRequestDock = 0;
+constexpr unsigned long kXembedMapped = 1;
+constexpr int kInitialSize = 24;
+// Without a compositor the tray shows a pixel or not: the icon keeps its more opaque half.
+constexpr uint8_t kShownAlpha = 128;
+constexpr Pixel kPlainIcon = 0xFF3A70C8;
+
+}  // namespace
+
+TrayIcon::~TrayIcon() {
+    Remove();
+    if (image_ != nullptr) SurfaceDestroy(image_);
+}
+
+void TrayIcon::SetImage(const Surface* image) {
+    if (image_ != nullptr) SurfaceDestroy(image_);
+    image_ = nullptr;
+    if (image == nullptr || SurfaceCreate(&image_, image->width, image->height) != 0) return;
+    const size_t count = static_cast<size_t>(image->width) * static_cast<size_t>(image->height);
+    std::memcpy(image_->pixels, image->pixels, count * sizeof(Pixel));
+    SurfaceSetBlendMode(image_, BlendCopy);
+    SurfaceSetFilter(image_, FilterTriangle);  // averages when shrinking, no ringing
+}
+
+bool TrayIcon::ManagerPresent() const {
+    return XGetSelectionOwner(c_.x, c_.atoms.traySelection) != None;
+}
+
+bool TrayIcon::Add() {
+    if (Shown()) return true;
+    const Window manager = XGetSelectionOwner(c_.x, c_.atoms.traySelection);
+    if (manager == None) return false;
+
+    XSetWindowAttributes attributes{};
+    attributes.background_pixmap = ParentRelative;
+    attributes.event_mask = ExposureMask | ButtonPressMask | StructureNotifyMask |
+                            EnterWindowMask | LeaveWindowMask;
+    window_ = XCreateWindow(c_.x, c_.root, 0, 0, kInitialSize, kInitialSize, 0, CopyFromParent,
+                            InputOutput, CopyFromParent, CWBackPixmap | CWEventMask, &attributes);
+    width_ = kInitialSize;
+    height_ = kInitialSize;
+    SetWindowName(c_, window_, kTrayTooltip);
+    XClassHint classHint{};
+    char instanceName[] = "quenlow-tray";
+    char className[] = "QuenLow";
+    classHint.res_name = instanceName;
+    classHint.res_class = className;
+    XSetClassHint(c_.x, window_, &classHint);
+    const unsigned long info[2] = {0, kXembedMapped};
+    XChangeProperty(c_.x, window_, c_.atoms.xembedInfo, c_.atoms.xembedInfo, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(info), 2);
+
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = manager;
+    request.xclient.message_type = c_.atoms.trayOpcode;
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = CurrentTime;
+    request.xclient.data.l[1] = kSystemTrayRequestDock;
+    request.xclient.data.l[2] = static_cast<long>(window_);
+    ErrorTrap trap(c_.x);
+    XSendEvent(c_.x, manager, False, NoEventMask, &request);
+    if (trap.Failed()) {
+        Remove();
+        return false;
+    }
+    return true;
+}
+
+void TrayIcon::Remove() {
+    if (window_ == None) return;
+    // The manager drops an embedded window that is destroyed.
+    XDestroyWindow(c_.x, window_);
+    window_ = None;
+}
+
+TrayIcon::Press TrayIcon::HandleEvent(const XEvent& event) {
+    Press press;
+    switch (event.type) {
+        case Expose:
+            if (event.xexpose.count == 0) Draw();
+            break;
+        case ConfigureNotify:
+            if (event.xconfigure.width != width_ || event.xconfigure.height != height_) {
+                width_ = event.xconfigure.width;
+                height_ = event.xconfigure.height;
+                Draw();
+            }
+            break;
+        case ButtonPress:
+            press.rootX = event.xbutton.x_root;
+            press.rootY = event.xbutton.y_root;
+            if (event.xbutton.button == Button1) press.action = Action::LeftPress;
+            if (event.xbutton.button == Button3) press.action = Action::RightPress;
+            break;
+        case EnterNotify:
+            press.action = Action::Enter;
+            break;
+        case LeaveNotify:
+            press.action = Action::Leave;
+            break;
+        default:
+            break;
+    }
+    return press;
+}
+
+void TrayIcon::Draw() {
+    if (window_ == None || width_ <= 0 || height_ <= 0 || width_ > 1024 || height_ > 1024) return;
+    Surface* picture = nullptr;
+    if (SurfaceCreate(&picture, width_, height_) != 0) return;
+    SurfaceClear(picture, nullptr);
+    const int side = std::min(width_, height_);
+    Rect16 box;
+    RectSet(&box, (width_ - side) / 2, (height_ - side) / 2, (width_ + side) / 2,
+            (height_ + side) / 2);
+    if (image_ != nullptr) {
+        SurfaceStretchBlit(picture, image_, &box, nullptr);
+    } else {
+        SurfaceFillRect(picture, &box, kPlainIcon);
+    }
+
+    const std::vector<ShapeRect> runs =
+        AlphaShapeRects(picture->pixels, width_, 0, 0, width_, height_, kShownAlpha);
+    std::vector<XRectangle> rects;
+    for (const ShapeRect& r : runs) {
+        rects.push_back({static_cast<short>(r.x), static_cast<short>(r.y),
+                         static_cast<unsigned short>(r.width),
+                         static_cast<unsigned short>(r.height)});
+    }
+    if (c_.hasShape) {
+        XShapeCombineRectangles(c_.x, window_, ShapeBounding, 0, 0, rects.data(),
+                                static_cast<int>(rects.size()), ShapeSet, YXBanded);
+    }
+
+    Visual* visual = DefaultVisual(c_.x, c_.screen);
+    XImage* image = XCreateImage(c_.x, visual, DefaultDepth(c_.x, c_.screen), ZPixmap, 0,
+                                 reinterpret_cast<char*>(picture->pixels),
+                                 static_cast<unsigned>(width_), static_cast<unsigned>(height_),
+                                 32, width_ * 4);
+    if (image != nullptr && image->bits_per_pixel == 32) {
+        image->byte_order = LSBFirst;
+        GC gc = XCreateGC(c_.x, window_, 0, nullptr);
+        XPutImage(c_.x, window_, gc, image, 0, 0, 0, 0, static_cast<unsigned>(width_),
+                  static_cast<unsigned>(height_));
+        XFreeGC(c_.x, gc);
+    }
+    if (image != nullptr) {
+        image->data = nullptr;
+        XDestroyImage(image);
+    }
+    SurfaceDestroy(picture);
+}
+
+}  // namespace ql::x11

@@ -1,0 +1,78 @@
+// The dock's window: a borderless dock-type window of the configured size and place that
+// never takes the focus, and its window bitmap (the whole window in premultiplied form).
+// Two forms: with a compositor, a 32-bit ARGB window that the compositor blends; without one,
+// a window of the default visual whose shape leaves out every fully transparent pixel.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "dock/host.h"
+#include "engine/foundation/geometry.h"
+#include "engine/raster/surface.h"
+#include "shell/x11/x11_display.h"
+
+namespace ql::x11 {
+
+class DockWindow {
+  public:
+    explicit DockWindow(Connection& connection) : c_(connection) {}
+    ~DockWindow();
+    DockWindow(const DockWindow&) = delete;
+    DockWindow& operator=(const DockWindow&) = delete;
+
+    // Creates the window (unmapped) and its fully transparent bitmap. The ARGB form is taken
+    // only when asked for and the screen has a 32-bit visual. False when the display offers
+    // neither form (no 24- or 32-bit TrueColor visual with 32-bit pixels).
+    bool Create(const DockWindowPlace& place, bool alwaysOnTop, bool argb);
+    // Recreates the window in the other form, keeping its place, its state and its picture.
+    void SetForm(bool argb);
+    bool ArgbForm() const { return argb_; }
+
+    Window Id() const { return window_; }
+    // True for the dock's window.
+    bool Owns(Window window) const { return window != None && window == window_; }
+
+    void Show();
+    void Hide();
+    bool Shown() const { return shown_; }
+    void Move(int32_t left, int32_t top);
+    DockWindowPlace Place() const { return place_; }
+
+    // The window's icon for task lists and switchers: straight-alpha pixels, width × height.
+    void SetIcon(const Surface* icon);
+
+    // Premultiplies `rect` of the frame into the bitmap and sends that part (and, in the shape
+    // form, that part of the shape) to the server.
+    void Present(const Pixel* frame, const Rect16& rect);
+    // Sends the exposed part of the bitmap again.
+    void Repaint(int32_t x, int32_t y, int32_t width, int32_t height);
+
+  private:
+    bool CreateBitmap();
+    bool CreateWindow(bool argb);
+    void DestroyWindow();
+    void SetProperties();
+    void PutRect(int32_t x, int32_t y, int32_t width, int32_t height);
+    void UpdateShape(int32_t x, int32_t y, int32_t width, int32_t height, bool whole);
+
+    Connection& c_;
+    DockWindowPlace place_{};
+    bool alwaysOnTop_ = false;
+    bool argb_ = false;
+    bool shown_ = false;
+    Window window_ = None;
+    Colormap colormap_ = None;
+    GC gc_ = nullptr;
+    XImage* image_ = nullptr;
+    XShmSegmentInfo shm_{};
+    bool useShm_ = false;
+    Pixel* bits_ = nullptr;  // the shared segment, or heapBits_
+    std::vector<Pixel> heapBits_;
+    std::vector<unsigned long> iconProperty_;
+};
+
+}  // namespace ql::x11
