@@ -1,0 +1,40 @@
+#include "engine/raster/simd.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace ql {
+namespace {
+
+TEST(SimdLevelAllowed, ReadsTheDisableWords) {
+    struct Case {
+        const char* value;
+        SimdLevel allowed;
+    };
+    const Case cases[] = {
+        {nullptr, SimdLevel::Avx2},     {"", SimdLevel::Avx2},
+        {"avx2", SimdLevel::Sse2},      {"sse2", SimdLevel::None},
+        {"simd", SimdLevel::None},      {"avx2,simd", SimdLevel::None},
+        {"simd,avx2", SimdLevel::None}, {"mmx,avx2", SimdLevel::Sse2},
+        {"avx", SimdLevel::Avx2},       {"avx2x", SimdLevel::Avx2},
+        {",avx2,", SimdLevel::Sse2},    {"AVX2", SimdLevel::Avx2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SimdLevelAllowed(c.value), c.allowed) << (c.value ? c.value : "(none)");
+    }
+}
+
+// The active level is what the processor has, capped by the environment this test runs in; the
+// variant runs of the test command set QL_DISABLE, so this holds each of them to its word.
+TEST(SimdLevelActive, IsTheProcessorsLevelCappedByTheEnvironment) {
+    const SimdLevel processor = SimdLevelOfProcessor();
+    const SimdLevel allowed = SimdLevelAllowed(std::getenv("QL_DISABLE"));
+    EXPECT_EQ(SimdLevelActive(), processor < allowed ? processor : allowed);
+#if !defined(QL_SIMD_X86)
+    EXPECT_EQ(processor, SimdLevel::None);
+#endif
+}
+
+}  // namespace
+}  // namespace ql
