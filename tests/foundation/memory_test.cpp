@@ -7,20 +7,17 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QL_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QL_TEST_ASAN 1
+#endif
+
 namespace ql {
 namespace {
-
-int32_t SizeWordOf(const void* block) {
-    int32_t size = 0;
-    std::memcpy(&size, static_cast<const unsigned char*>(block) - 4, sizeof size);
-    return size;
-}
-
-uint32_t WordAt(const void* block, int32_t offset) {
-    uint32_t word = 0;
-    std::memcpy(&word, static_cast<const unsigned char*>(block) + offset, sizeof word);
-    return word;
-}
 
 TEST(MemAllocTest, BlockCarriesSizeWordAndUnalignedGuardAndIsCountedExactly) {
     for (const int32_t size : {0, 1, 5, 7, 64, 1001}) {
@@ -29,13 +26,13 @@ TEST(MemAllocTest, BlockCarriesSizeWordAndUnalignedGuardAndIsCountedExactly) {
         void* block = MemAlloc(size);
         ASSERT_NE(block, nullptr);
         EXPECT_EQ(MemLiveBytes(), before + size);  // bookkeeping bytes are not counted
-        EXPECT_EQ(SizeWordOf(block), size);
+        EXPECT_EQ(MemSizeWordOf(block), size);
         // The guard sits right behind the last byte, with no padding (offset 5 for 5 bytes).
-        EXPECT_EQ(WordAt(block, size), kMemGuardWord);
+        EXPECT_EQ(MemGuardWordOf(block), kMemGuardWord);
         // Aligned like the heap's own blocks, so records holding pointers can live in it.
         EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % alignof(std::max_align_t), 0u);
         std::memset(block, 0xA5, static_cast<size_t>(size));  // the whole block is usable
-        EXPECT_EQ(WordAt(block, size), kMemGuardWord);
+        EXPECT_EQ(MemGuardWordOf(block), kMemGuardWord);
         MemFree(block);
         EXPECT_EQ(MemLiveBytes(), before);
     }
@@ -68,6 +65,67 @@ TEST(MemFreeTest, NoneChangesNothing) {
     MemFree(nullptr);
     EXPECT_EQ(MemLiveBytes(), before);
 }
+
+TEST(MemFaultTest, OnlyTheNthAllocationFailsAndNothingIsCounted) {
+    const int32_t before = MemLiveBytes();
+    MemFailNthAllocation(2);
+    void* first = MemAlloc(16);
+    EXPECT_FALSE(MemInjectedFailureHappened());
+    void* second = MemAlloc(16);
+    EXPECT_TRUE(MemInjectedFailureHappened());
+    void* third = MemAlloc(16);
+    EXPECT_NE(first, nullptr);
+    EXPECT_EQ(second, nullptr);
+    EXPECT_NE(third, nullptr);
+    EXPECT_EQ(MemLiveBytes(), before + 32);
+    MemFree(first);
+    MemFree(third);
+    MemFailNthAllocation(0);
+    void* afterOff = MemAlloc(4);
+    EXPECT_NE(afterOff, nullptr);
+    EXPECT_FALSE(MemInjectedFailureHappened());
+    MemFree(afterOff);
+    EXPECT_EQ(MemLiveBytes(), before);
+}
+
+TEST(MemPeakTest, PeakAndLargestRequestIncludeRefusedRequests) {
+    void* held = MemAlloc(100);
+    ASSERT_NE(held, nullptr);
+    MemResetPeaks();
+    const int64_t base = MemPeakLiveBytes();
+    EXPECT_EQ(base, MemLiveBytes());
+    void* a = MemAlloc(1000);
+    MemFree(a);
+    EXPECT_EQ(MemPeakLiveBytes(), base + 1000);
+    // A gigabyte asked for and refused (here by the injected fault) still shows.
+    MemFailNthAllocation(1);
+    EXPECT_EQ(MemAlloc(1 << 30), nullptr);
+    EXPECT_EQ(MemLargestRequest(), 1 << 30);
+    EXPECT_EQ(MemPeakLiveBytes(), base + 1000);
+    MemFree(held);
+}
+
+#ifdef QL_TEST_ASAN
+// The bookkeeping words are unaddressable: a one-byte overrun of any block, or a read of the
+// size word in front of it, is reported at once instead of passing silently.
+TEST(MemPoisonDeathTest, OverrunIntoTheBookkeepingIsReported) {
+    for (const int32_t size : {5, 8, 64}) {
+        EXPECT_DEATH(
+            {
+                auto* block = static_cast<volatile unsigned char*>(MemAlloc(size));
+                block[size] = 0;
+            },
+            "AddressSanitizer")
+            << size;
+    }
+    EXPECT_DEATH(
+        {
+            auto* block = static_cast<volatile unsigned char*>(MemAlloc(8));
+            (void)block[-1];
+        },
+        "AddressSanitizer");
+}
+#endif
 
 }  // namespace
 }  // namespace ql
