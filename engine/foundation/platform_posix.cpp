@@ -1,5 +1,7 @@
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "engine/foundation/file_open.h"
 #include "engine/foundation/platform.h"
 
 namespace ql {
@@ -94,6 +97,34 @@ std::string PlatformExecutableDirectory() {
 
 char PlatformPathSeparator() {
     return '/';
+}
+
+std::FILE* FileOpenRegular(const char* path, FileOpenOutcome* outcome) {
+    FileOpenOutcome ignored;
+    if (outcome == nullptr) outcome = &ignored;
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer for ever.
+    const int fd = path != nullptr ? open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY) : -1;
+    if (fd < 0) {
+        *outcome = path != nullptr && errno == ENOENT ? FileOpenOutcome::Missing
+                                                      : FileOpenOutcome::Failed;
+        return nullptr;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        *outcome = FileOpenOutcome::NotRegular;
+        return nullptr;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    std::FILE* stream = nullptr;
+    if (flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) stream = fdopen(fd, "rb");
+    if (stream == nullptr) {
+        close(fd);
+        *outcome = FileOpenOutcome::Failed;
+        return nullptr;
+    }
+    *outcome = FileOpenOutcome::Opened;
+    return stream;
 }
 
 void* PlatformLoadLibrary(const char* path) {

@@ -1,6 +1,9 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+#include <fcntl.h>
+#include <io.h>
 
+#include "engine/foundation/file_open.h"
 #include "engine/foundation/platform.h"
 
 namespace ql {
@@ -41,6 +44,46 @@ bool PlatformSemaphoreRelease(PlatformSemaphore* sem) {
 
 uint32_t PlatformTickCount() {
     return GetTickCount();
+}
+
+std::FILE* FileOpenRegular(const char* path, FileOpenOutcome* outcome) {
+    FileOpenOutcome ignored;
+    if (outcome == nullptr) outcome = &ignored;
+    *outcome = FileOpenOutcome::Failed;
+    if (path == nullptr) return nullptr;
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+            *outcome = FileOpenOutcome::Missing;
+        }
+        return nullptr;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        *outcome = FileOpenOutcome::NotRegular;
+        return nullptr;
+    }
+    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    // Device names (CON, COM1, NUL) and pipes are not disk files.
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+        CloseHandle(h);
+        *outcome = FileOpenOutcome::NotRegular;
+        return nullptr;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(h);
+        return nullptr;
+    }
+    std::FILE* stream = _fdopen(fd, "rb");
+    if (stream == nullptr) {
+        _close(fd);
+        return nullptr;
+    }
+    *outcome = FileOpenOutcome::Opened;
+    return stream;
 }
 
 std::string PlatformExecutableDirectory() {
