@@ -52,6 +52,29 @@ void FreeSamples(uint8_t* pixels, uint32_t) {
     MemFree(pixels);
 }
 
+// libpng's own blocks are tracked too, so that leak checks, fault injection and the peak
+// figures see the whole cost of a decode.
+png_voidp PngAlloc(png_structp, png_alloc_size_t size) {
+    return size <= static_cast<png_alloc_size_t>(kMaxAllocation)
+               ? MemAlloc(static_cast<int32_t>(size))
+               : nullptr;
+}
+
+void PngFree(png_structp, png_voidp block) {
+    MemFree(block);
+}
+
+// libpng refuses a larger header in png_read_info, before it makes any row buffer; chunks the
+// dock never uses are skipped unread, so their declared lengths cost nothing.
+void ApplyLimits(png_structp png, PngLimits limits) {
+    const auto side = [](int32_t v) { return static_cast<png_uint_32>(v > 0 ? v : 1); };
+    png_set_user_limits(png, side(limits.maxWidth), side(limits.maxHeight));
+    png_set_chunk_malloc_max(png, kPngMaxChunkBytes);
+    static const png_byte kSkipped[] = {'t', 'E', 'X', 't', '\0', 'z', 'T', 'X', 't', '\0',
+                                        'i', 'T', 'X', 't', '\0', 's', 'P', 'L', 'T', '\0'};
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkipped, 4);
+}
+
 }  // namespace
 
 bool PngCheckTransformedHeader(int32_t bitDepth, int32_t colorType, int32_t channels) {
@@ -71,8 +94,13 @@ bool PngCheckTransformedHeader(int32_t bitDepth, int32_t colorType, int32_t chan
 }
 
 RawImage* RawImageLoadPng(std::FILE* stream) {
+    return RawImageLoadPngWithin(stream, kPngDefaultLimits);
+}
+
+RawImage* RawImageLoadPngWithin(std::FILE* stream, PngLimits limits) {
     if (stream == nullptr) return nullptr;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr,
+                                               nullptr, PngAlloc, PngFree);
     if (png == nullptr) return nullptr;
     png_infop info = png_create_info_struct(png);
     if (info == nullptr) {
@@ -96,6 +124,7 @@ RawImage* RawImageLoadPng(std::FILE* stream) {
         return nullptr;
     }
 
+    ApplyLimits(png, limits);
     png_init_io(png, stream);
     png_read_info(png, info);
     ChooseTransformations(png, info);

@@ -7,8 +7,24 @@
 
 namespace ql {
 
+// The largest image a caller accepts. The file's declared size is checked against it before
+// any row or sample buffer exists, so a small file cannot make the decoder take a large block.
+struct PngLimits {
+    int32_t maxWidth;
+    int32_t maxHeight;
+};
+
+// The general bound of RawImageLoadPng: at most 256 MiB of samples. Callers that know their
+// images (the dock) pass tighter limits.
+inline constexpr PngLimits kPngDefaultLimits{8192, 8192};
+
+// Ancillary chunks (palette histograms, colour profiles) may take at most this many bytes;
+// text and suggested-palette chunks are skipped unread.
+inline constexpr int32_t kPngMaxChunkBytes = 256 * 1024;
+
 // Decodes the stream (opened "rb", at the signature) into 8-bit RGB or RGBA; none on any
-// error. The stream is not closed.
+// error or when the image exceeds the limits. The stream is not closed.
+RawImage* RawImageLoadPngWithin(std::FILE* stream, PngLimits limits);
 RawImage* RawImageLoadPng(std::FILE* stream);
 
 // The loader's check of the header after its transformations: 8 bits per sample, colour type

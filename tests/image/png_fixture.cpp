@@ -58,13 +58,17 @@ Bytes EncodePng(const PngLayout& layout) {
 }
 
 RawImagePtr DecodePng(const Bytes& file) {
+    return DecodePngWithin(file, kPngDefaultLimits);
+}
+
+RawImagePtr DecodePngWithin(const Bytes& file, PngLimits limits) {
     // fmemopen refuses a zero-sized buffer on some libc versions; one spare byte past the
     // end keeps the stream's size at exactly file.size().
     Bytes copy(file);
     copy.push_back(0);
     std::FILE* stream = fmemopen(copy.data(), file.size(), "rb");
     if (stream == nullptr) return nullptr;
-    RawImagePtr image(RawImageLoadPng(stream));
+    RawImagePtr image(RawImageLoadPngWithin(stream, limits));
     std::fclose(stream);
     return image;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/image/png_export.h"
+#include "engine/image/png_import.h"
 #include "engine/image/raw_image.h"
 
 namespace ql::testing {
@@ -27,8 +28,10 @@ Bytes PackScanlines(const std::vector<uint16_t>& samples, int width, int height,
 // The file the writer makes for `layout`; empty when the writer refuses it.
 Bytes EncodePng(const PngLayout& layout);
 
-// RawImageLoadPng over the bytes, through a read-only memory stream.
+// RawImageLoadPng over the bytes, through a read-only memory stream; the second form with
+// the caller's limits.
 RawImagePtr DecodePng(const Bytes& file);
+RawImagePtr DecodePngWithin(const Bytes& file, PngLimits limits);
 
 // CRC-32 as PNG chunks use it (polynomial 0xEDB88320), computed bit by bit.
 uint32_t Crc32(const uint8_t* data, size_t size);

@@ -302,13 +302,15 @@ TEST(PngImport, SampleBufferBeyond32BitsIsRefusedBeforeDecoding) {
     const Bytes rows(static_cast<size_t>(layout.width) * 4 * layout.height, 0x5A);
     layout.rows = rows.data();
     layout.rowBytes = layout.width * 4;
+    // Limits that let the header through, so that the product check itself is reached.
+    const PngLimits generous{65536, 16385};
     const Bytes wide = EncodePng(layout);
-    ASSERT_NE(DecodePng(wide), nullptr);
+    ASSERT_NE(testing::DecodePngWithin(wide, generous), nullptr);
     for (uint32_t height : {16384u, 16385u}) {
         Bytes file = wide;
         SetIhdrSize(&file, 65536, height);
         const int32_t liveBefore = MemLiveBytes();
-        EXPECT_EQ(DecodePng(file), nullptr) << height;
+        EXPECT_EQ(testing::DecodePngWithin(file, generous), nullptr) << height;
         EXPECT_EQ(MemLiveBytes(), liveBefore) << height;
     }
 }
