@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 
 namespace ql {
@@ -14,9 +15,18 @@ namespace ql {
 class ScratchDir {
   public:
     ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ql-dock-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-        path_ = pattern + "/";
+        // create_directory is false when the name exists, so each directory is a new one; a
+        // portable stand-in for mkdtemp, which Windows lacks.
+        const auto base = std::filesystem::temp_directory_path();
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+            const auto candidate = base / ("ql-dock-" + std::to_string(random()));
+            std::error_code error;
+            if (std::filesystem::create_directory(candidate, error)) {
+                path_ = candidate.string() + "/";
+            }
+        }
+        if (path_.empty()) ADD_FAILURE() << "no scratch directory could be created";
     }
     ~ScratchDir() {
         std::error_code ignored;

@@ -1,0 +1,31 @@
+// The application: one running instance, whose modal dock window runs until the dock ends.
+#include "shell/win32/dock_window.h"
+
+namespace ql::win32 {
+namespace {
+
+constexpr char kInstanceMutexName[] = "QuenLow for Maravine";
+
+// False in every case: the program ends once the dialog has (or has not) run.
+BOOL InitInstance(HINSTANCE instance) {
+    // Held until the process ends; a start without it (no handle) goes on regardless.
+    HANDLE mutex = CreateMutexA(nullptr, TRUE, kInstanceMutexName);
+    if (mutex != nullptr && GetLastError() == ERROR_ALREADY_EXISTS) return FALSE;
+    if (!RegisterDockWindowClass(instance)) return FALSE;
+    DockWindow window(instance);
+    SetMainWindow(&window);
+    window.DoModal();
+    // Nothing of the dock runs any more; its records and the engine live until the process ends.
+    window.DestroyMenu();
+    DockInstallHost(nullptr);
+    SetMainWindow(nullptr);
+    return FALSE;
+}
+
+}  // namespace
+}  // namespace ql::win32
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    ql::win32::InitInstance(instance);
+    return 0;
+}

@@ -1,0 +1,314 @@
+// The dock window's creation, its message handlers and the presentation of the FrameBuffer.
+#include "shell/win32/dock_window.h"
+
+#include <cstring>
+
+#include "dock/config.h"
+#include "dock/input.h"
+#include "dock/scene.h"
+#include "dock/title.h"
+#include "engine/raster/premultiply.h"
+#include "engine/runtime/engine.h"
+#include "shell/win32/resource.h"
+
+namespace ql::win32 {
+namespace {
+
+DockWindow* g_mainWindow = nullptr;
+
+void PresentToMainWindow(const Rect16* rect) {
+    if (g_mainWindow != nullptr && rect != nullptr) g_mainWindow->PresentRect(*rect);
+}
+
+// Client coordinates as a pointer message carries them, each a signed 16-bit value.
+int32_t MessageX(LPARAM lParam) {
+    return static_cast<int16_t>(LOWORD(lParam));
+}
+int32_t MessageY(LPARAM lParam) {
+    return static_cast<int16_t>(HIWORD(lParam));
+}
+
+}  // namespace
+
+DockWindow* MainWindow() {
+    return g_mainWindow;
+}
+
+void SetMainWindow(DockWindow* window) {
+    g_mainWindow = window;
+}
+
+bool RegisterDockWindowClass(HINSTANCE instance) {
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = DockWindow::WindowProc;
+    windowClass.cbWndExtra = DLGWINDOWEXTRA;  // a dialog's own window words
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = QL_DOCK_CLASS;
+    return RegisterClassExA(&windowClass) != 0;
+}
+
+DockWindow::DockWindow(HINSTANCE instance)
+    : instance_(instance),
+      icon(LoadIconA(instance, MAKEINTRESOURCEA(QL_IDI_APP))) {}
+
+// The dialog procedure has nothing of its own: the window procedure of the template's class
+// handles every message first and hands the rest to the dialog's default processing.
+static INT_PTR CALLBACK NoDialogProc(HWND, UINT, WPARAM, LPARAM) {
+    return FALSE;
+}
+
+INT_PTR DockWindow::DoModal() {
+    return DialogBoxParamW(instance_, MAKEINTRESOURCEW(QL_IDD_DOCK), nullptr, NoDialogProc, 0);
+}
+
+void DockWindow::DestroyMenu() {
+    if (menu != nullptr) ::DestroyMenu(menu);
+    menu = nullptr;
+}
+
+LRESULT CALLBACK DockWindow::WindowProc(HWND window, UINT message, WPARAM wParam,
+                                        LPARAM lParam) {
+    DockWindow* self = g_mainWindow;
+    if (self == nullptr) return DefDlgProcW(window, message, wParam, lParam);
+    if (self->hwnd_ == nullptr) self->hwnd_ = window;
+    return self->Dispatch(message, wParam, lParam);
+}
+
+LRESULT DockWindow::Default(UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefDlgProcW(hwnd_, message, wParam, lParam);
+}
+
+LRESULT DockWindow::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_CREATE:
+            if (Default(message, wParam, lParam) == -1) return -1;
+            return OnCreate();
+        case WM_INITDIALOG:
+            return OnInitDialog();
+        case WM_SHOWWINDOW: {
+            const LRESULT result = Default(message, wParam, lParam);
+            OnShowWindow();
+            return result;
+        }
+        case WM_TIMER:
+            OnTimer(wParam);
+            break;
+        case WM_MOUSEMOVE:
+            EnginePostPointerMove(MessageX(lParam), MessageY(lParam));
+            lastPointerX = MessageX(lParam);
+            lastPointerY = MessageY(lParam);
+            break;
+        case WM_LBUTTONDOWN:
+            EnginePostPointerDown(MessageX(lParam), MessageY(lParam));
+            break;
+        case WM_LBUTTONUP:
+            EnginePostPointerUp(MessageX(lParam), MessageY(lParam));
+            break;
+        case WM_RBUTTONDOWN:
+            EnginePostSecondaryDown(MessageX(lParam), MessageY(lParam));
+            break;
+        case WM_PAINT:
+            if (!IsIconic(hwnd_)) break;
+            OnPaint();
+            return 0;
+        case WM_QUERYDRAGICON:
+            return reinterpret_cast<LRESULT>(icon);
+        case kTrayCallbackMessage:
+            // Also DM_SETDEFID inside dialogs; the dock has no buttons, so it is the tray's.
+            OnTrayNotify(wParam, lParam);
+            return 0;
+        case WM_COMMAND:
+            switch (LOWORD(wParam)) {
+                case QL_ID_PORTAL: OnPortalCommand(); return 0;
+                case QL_ID_EXIT: OnExitCommand(); return 0;
+                case IDOK: OnOK(); return 0;
+                case IDCANCEL: OnCancel(); return 0;
+                default: break;
+            }
+            break;
+        default:
+            break;
+    }
+    return Default(message, wParam, lParam);
+}
+
+bool DockWindow::Fail(const wchar_t* what) {
+    MessageBoxW(nullptr, what, L"QuenLow", MB_OK | MB_ICONERROR);
+    return false;
+}
+
+int DockWindow::OnCreate() {
+    shownOnce = 0;
+    HMODULE user32 = LoadLibraryA("USER32.DLL");
+    updateLayeredWindow = user32 != nullptr
+        ? reinterpret_cast<UpdateLayeredWindowFn>(
+              reinterpret_cast<void*>(GetProcAddress(user32, "UpdateLayeredWindow")))
+        : nullptr;
+    if (updateLayeredWindow == nullptr) {
+        Fail(L"QuenLow cannot start: UpdateLayeredWindow was not found in USER32.DLL.");
+        return -1;
+    }
+
+    DockInstallHost(this);
+    DockLoadConfig(&winWidth, &winHeight, &winLeft, &winTop, &topmost);
+    SetWindowPos(hwnd_, topmost != 0 ? HWND_TOPMOST : HWND_TOP, winLeft, winTop, winWidth,
+                 winHeight, 0);
+    const LONG style = GetWindowLongA(hwnd_, GWL_EXSTYLE);
+    SetWindowLongA(hwnd_, GWL_EXSTYLE,
+                   (style & ~WS_EX_APPWINDOW) | WS_EX_LAYERED | WS_EX_TOOLWINDOW);
+
+    if (!CreateWindowBitmap()) return -1;
+    if (!PushWindowBitmap()) {
+        Fail(L"QuenLow cannot start: the layered window could not be updated.");
+        return -1;
+    }
+    EngineSetEventHandler(DockHandleEvent);
+    EngineSetPresent(PresentToMainWindow);
+    if (EngineStart(winWidth, winHeight, nullptr) != 0) {
+        Fail(L"QuenLow cannot start: the engine did not start (out of memory?).");
+        return -1;
+    }
+    return 0;
+}
+
+// The window bitmap: a top-down 32-bit DIB section of the window's size, cleared to fully
+// transparent and selected into a memory device context.
+bool DockWindow::CreateWindowBitmap() {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = winWidth;
+    info.bmiHeader.biHeight = -winHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    info.bmiHeader.biSizeImage = static_cast<DWORD>(winWidth) * static_cast<DWORD>(winHeight) * 4;
+    void* bits = nullptr;
+    HBITMAP bitmap = winWidth > 0 && winHeight > 0
+        ? CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0)
+        : nullptr;
+    if (bitmap == nullptr || bits == nullptr) {
+        return Fail(L"QuenLow cannot start: the window bitmap could not be created.");
+    }
+    dibBits = static_cast<uint32_t*>(bits);
+    std::memset(dibBits, 0, info.bmiHeader.biSizeImage);
+    memoryDC = CreateCompatibleDC(nullptr);
+    if (memoryDC == nullptr) {
+        DeleteObject(bitmap);
+        dibBits = nullptr;
+        return Fail(L"QuenLow cannot start: the memory device context could not be created.");
+    }
+    DeleteObject(SelectObject(memoryDC, bitmap));
+    return true;
+}
+
+BOOL DockWindow::PushWindowBitmap() {
+    POINT destination{winLeft, winTop};
+    SIZE size{winWidth, winHeight};
+    POINT source{0, 0};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    return updateLayeredWindow(hwnd_, nullptr, &destination, &size, memoryDC, &source, 0, &blend,
+                               ULW_ALPHA);
+}
+
+BOOL DockWindow::OnInitDialog() {
+    SendMessageA(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    SendMessageA(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    menu = LoadMenuW(instance_, MAKEINTRESOURCEW(QL_IDM_TRAY));
+    return TRUE;
+}
+
+void DockWindow::OnShowWindow() {
+    if (shownOnce != 0) return;
+    SetTimer(hwnd_, kPumpTimerId, kPumpPeriodMs, nullptr);
+    DockBuildScene();
+    DockInitTitle();
+    shownOnce = 1;
+}
+
+void DockWindow::OnTimer(UINT_PTR id) {
+    if (id == kPumpTimerId) {
+        EnginePump();
+    } else if (id == kPollTimerId) {
+        const DockPoint p = CursorPosition();
+        const int32_t x = static_cast<int16_t>(p.x), y = static_cast<int16_t>(p.y);
+        if (x != lastPointerX || y != lastPointerY) {
+            lastPointerX = x;
+            lastPointerY = y;
+            EnginePostPointerMove(x, y);
+        }
+    }
+}
+
+void DockWindow::OnPaint() {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(hwnd_, &paint);
+    SendMessageA(hwnd_, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    RECT client;
+    GetClientRect(hwnd_, &client);
+    const int x = (client.right - client.left - GetSystemMetrics(SM_CXICON) + 1) / 2;
+    const int y = (client.bottom - client.top - GetSystemMetrics(SM_CYICON) + 1) / 2;
+    DrawIcon(dc, x, y, icon);
+    EndPaint(hwnd_, &paint);
+}
+
+void DockWindow::PresentRect(const Rect16& rect) {
+    if (dibBits == nullptr) return;
+    // The compositor clips to the frame; the clamp keeps a faulty rectangle inside the bitmap.
+    Rect16 r = rect;
+    if (r.left < 0) r.left = 0;
+    if (r.top < 0) r.top = 0;
+    if (r.right > winWidth) r.right = static_cast<int16_t>(winWidth);
+    if (r.bottom > winHeight) r.bottom = static_cast<int16_t>(winHeight);
+    if (r.left >= r.right || r.top >= r.bottom) return;
+    PremultiplyRect(EngineFrameBuffer(), dibBits, winWidth, &r);
+    PushWindowBitmap();
+}
+
+DockWorkArea DockWindow::WorkArea() const {
+    RECT area{};
+    if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0)) {
+        area = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    }
+    return DockWorkArea{area.left, area.top, area.right, area.bottom};
+}
+
+void DockWindow::StartCursorPoll() {
+    SetTimer(hwnd_, kPollTimerId, kPollPeriodMs, nullptr);
+}
+
+void DockWindow::StopCursorPoll() {
+    KillTimer(hwnd_, kPollTimerId);
+}
+
+DockPoint DockWindow::CursorPosition() const {
+    POINT p{};
+    GetCursorPos(&p);
+    ScreenToClient(hwnd_, &p);
+    return DockPoint{p.x, p.y};
+}
+
+DockWindowPlace DockWindow::WindowPlace() const {
+    return DockWindowPlace{winLeft, winTop, winWidth, winHeight};
+}
+
+void DockWindow::MoveWindow(int32_t left, int32_t top) {
+    winLeft = left;
+    winTop = top;
+    ::MoveWindow(hwnd_, winLeft, winTop, winWidth, winHeight, FALSE);
+}
+
+void DockWindow::CapturePointer() {
+    SetCapture(hwnd_);
+}
+
+void DockWindow::ReleasePointer() {
+    ReleaseCapture();
+}
+
+void DockWindow::EndProgram() {
+    EndDialog(hwnd_, 1);
+}
+
+}  // namespace ql::win32

@@ -1,0 +1,103 @@
+// The dock's window: a modal dialog from template 102 turned into a borderless per-pixel-alpha
+// layered tool window. It is also the dock's host: the dock reaches the window through the
+// DockHost operations.
+#pragma once
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdint>
+
+#include "dock/host.h"
+#include "engine/foundation/geometry.h"
+
+namespace ql::win32 {
+
+inline constexpr UINT_PTR kPumpTimerId = 1;
+inline constexpr UINT kPumpPeriodMs = 10;
+inline constexpr UINT_PTR kPollTimerId = 2;
+inline constexpr UINT kPollPeriodMs = 40;
+inline constexpr UINT kTrayCallbackMessage = WM_USER + 1;  // 0x401
+inline constexpr UINT kTrayIconId = 1;
+inline constexpr UINT kTrayMenuFlags = TPM_BOTTOMALIGN | TPM_RIGHTBUTTON;  // 0x22
+
+using UpdateLayeredWindowFn = BOOL(WINAPI*)(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF,
+                                            BLENDFUNCTION*, DWORD);
+
+class DockWindow final : public DockHost {
+  public:
+    explicit DockWindow(HINSTANCE instance);
+
+    // Runs the modal dialog until EndProgram; the dialog's result, -1 when it could not start.
+    INT_PTR DoModal();
+    // The menu resource, destroyed once the dialog has ended.
+    void DestroyMenu();
+
+    // The compositor's present operation: premultiplies `rect` of the FrameBuffer into the
+    // window bitmap and pushes the whole bitmap to the layered window.
+    void PresentRect(const Rect16& rect);
+
+    // DockHost
+    DockWorkArea WorkArea() const override;
+    void StartCursorPoll() override;
+    void StopCursorPoll() override;
+    DockPoint CursorPosition() const override;
+    DockWindowPlace WindowPlace() const override;
+    void MoveWindow(int32_t left, int32_t top) override;
+    void CapturePointer() override;
+    void ReleasePointer() override;
+    bool HideToTray() override;
+    void EndProgram() override;
+
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+  private:
+    LRESULT Default(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
+
+    int OnCreate();
+    BOOL OnInitDialog();
+    void OnShowWindow();
+    void OnTimer(UINT_PTR id);
+    void OnPaint();
+    void OnTrayNotify(WPARAM wParam, LPARAM lParam);
+    void OnPortalCommand();
+    void OnExitCommand();
+    // Enter and Escape arrive as these commands; the dock never closes on them.
+    void OnOK() {}
+    void OnCancel() {}
+
+    bool CreateWindowBitmap();
+    BOOL PushWindowBitmap();
+    void FillTrayIcon();
+    bool Fail(const wchar_t* what);  // one message box naming what failed; false
+
+    HINSTANCE instance_;
+    HWND hwnd_ = nullptr;
+
+    // The window's record.
+    UpdateLayeredWindowFn updateLayeredWindow = nullptr;
+    int32_t winLeft = 0;
+    int32_t winTop = 0;
+    int32_t winWidth = 0;
+    int32_t winHeight = 0;
+    int32_t topmost = 0;
+    int32_t shownOnce = 0;
+    uint32_t* dibBits = nullptr;
+    HDC memoryDC = nullptr;
+    int32_t lastPointerX = 0;
+    int32_t lastPointerY = 0;
+    NOTIFYICONDATAW trayIcon{};
+    HMENU menu = nullptr;
+    HICON icon = nullptr;
+};
+
+// The application's main window, the one DockWindow, while the dialog runs.
+DockWindow* MainWindow();
+void SetMainWindow(DockWindow* window);
+
+// Registers the window class the dialog template names.
+bool RegisterDockWindowClass(HINSTANCE instance);
+
+}  // namespace ql::win32

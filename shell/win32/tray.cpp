@@ -1,0 +1,74 @@
+// The notification-area icon and its menu. The tooltip and the menu go through the wide calls,
+// so their Chinese texts show whatever the system code page is.
+#include <cstddef>
+#include <cwchar>
+
+#include "dock/animation.h"
+#include "dock/paths.h"
+#include "shell/win32/dock_window.h"
+#include "shell/win32/portal.h"
+#include "shell/win32/resource.h"
+
+namespace ql::win32 {
+namespace {
+
+constexpr wchar_t kTrayTip[] = L"桌面导航";
+
+// The structure's size for the fields filled here (up to the 64-character tooltip), as this
+// platform lays them out: 168 bytes on 64-bit Windows.
+constexpr DWORD kTrayIconDataSize = NOTIFYICONDATAW_V1_SIZE;
+static_assert(kTrayIconDataSize == offsetof(NOTIFYICONDATAW, szTip) + 64 * sizeof(wchar_t));
+
+}  // namespace
+
+void DockWindow::FillTrayIcon() {
+    trayIcon = NOTIFYICONDATAW{};
+    trayIcon.cbSize = kTrayIconDataSize;
+    trayIcon.hWnd = hwnd_;
+    trayIcon.uID = kTrayIconId;
+    trayIcon.uCallbackMessage = kTrayCallbackMessage;
+    trayIcon.hIcon = reinterpret_cast<HICON>(SendMessageW(hwnd_, WM_GETICON, ICON_SMALL, 0));
+    wcsncpy(trayIcon.szTip, kTrayTip, 63);
+    trayIcon.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+}
+
+bool DockWindow::HideToTray() {
+    FillTrayIcon();
+    if (!Shell_NotifyIconW(NIM_ADD, &trayIcon)) return false;  // the dock stays reachable
+    ShowWindow(hwnd_, SW_HIDE);
+    return true;
+}
+
+void DockWindow::OnTrayNotify(WPARAM wParam, LPARAM lParam) {
+    if (wParam != kTrayIconId) return;
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    if (lParam == WM_LBUTTONDOWN) {
+        if (!Shell_NotifyIconW(NIM_DELETE, &trayIcon)) return;  // the next press tries again
+        ShowWindow(hwnd_, SW_SHOW);
+        DockRestore();
+    } else if (lParam == WM_RBUTTONDOWN && menu != nullptr) {
+        HMENU popup = GetSubMenu(menu, 0);
+        if (popup == nullptr) return;
+        const bool portal = !ReadPortalAddress(DockIniPath()).empty();
+        EnableMenuItem(popup, QL_ID_PORTAL, MF_BYCOMMAND | (portal ? MF_ENABLED : MF_GRAYED));
+        // Without the foreground a popup opened from the notification area does not close when
+        // the user clicks elsewhere.
+        SetForegroundWindow(hwnd_);
+        TrackPopupMenu(popup, kTrayMenuFlags, cursor.x, cursor.y, 0, hwnd_, nullptr);
+        PostMessageW(hwnd_, WM_NULL, 0, 0);
+    }
+}
+
+void DockWindow::OnPortalCommand() {
+    const std::string address = ReadPortalAddress(DockIniPath());
+    if (address.empty()) return;
+    ShellExecuteA(hwnd_, "open", address.c_str(), "", "", SW_SHOW);
+}
+
+void DockWindow::OnExitCommand() {
+    Shell_NotifyIconW(NIM_DELETE, &trayIcon);  // before the end, so no icon is left behind
+    EndDialog(hwnd_, 1);
+}
+
+}  // namespace ql::win32

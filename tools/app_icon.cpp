@@ -1,0 +1,52 @@
+// Draws the application icon with the skin painter at 48, 32, 24 and 16 pixels, each size
+// painted at its own scale so that small sizes stay sharp, and writes them as one icon file.
+// Usage: quenlow_app_icon OUTPUT.ico
+#include <cstdio>
+#include <vector>
+
+#include "tools/ico_file.h"
+#include "tools/skin_painter.h"
+
+namespace ql::skin {
+namespace {
+
+// A blue tile with a row of three icons standing on a shelf, on a 48-unit design grid.
+Surface* PaintIcon(int side) {
+    Surface* s = nullptr;
+    if (SurfaceCreate(&s, side, side) != ResultOk) return nullptr;
+    const float k = side / 48.0f;
+    const Shape tile = RoundRect(2 * k, 2 * k, 46 * k, 46 * k, 9 * k);
+    FillShape(s, tile, VerticalGradient(2 * k, 0xFF7FD0FF, 46 * k, 0xFF1F58C6));
+    FillShape(s, RoundRect(7 * k, 31 * k, 41 * k, 37 * k, 2 * k), Solid(0xFFE8F2FF));
+    const Pixel tints[] = {0xFFFFB347, 0xFFFFFFFF, 0xFF6FE6CF};
+    for (int i = 0; i < 3; ++i) {
+        const float left = (9 + 11 * i) * k;
+        const float grow = i == 1 ? 3 * k : 0;  // the middle icon is magnified
+        FillShape(s, RoundRect(left - grow / 2, 20 * k - grow, left + 8 * k + grow / 2, 29 * k, 2 * k),
+                  Solid(tints[i]));
+    }
+    return s;
+}
+
+}  // namespace
+}  // namespace ql::skin
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: quenlow_app_icon OUTPUT.ico\n");
+        return 2;
+    }
+    std::vector<const ql::Surface*> images;
+    bool ok = true;
+    for (const int side : {48, 32, 24, 16}) {
+        ql::Surface* s = ql::skin::PaintIcon(side);
+        ok = ok && s != nullptr;
+        images.push_back(s);
+    }
+    ok = ok && ql::IcoWriteFile(argv[1], images);
+    if (!ok) std::fprintf(stderr, "quenlow_app_icon: cannot write %s\n", argv[1]);
+    for (const ql::Surface* s : images) {
+        if (s != nullptr) ql::SurfaceDestroy(const_cast<ql::Surface*>(s));
+    }
+    return ok ? 0 : 1;
+}
