@@ -65,6 +65,13 @@ SheetCell ContactSheet::Cell(size_t index) const {
     return SheetCell{left, top, left, top + frameHeight_ + kLabelGap};
 }
 
+int32_t ContactSheet::HeightFor(size_t count) const {
+    const int32_t cells = std::max<int32_t>(1, static_cast<int32_t>(count));
+    const int32_t rows = (cells + columns_ - 1) / columns_;
+    // The first cell of the row after the last used one starts where the used rows end.
+    return std::min(height_, Cell(static_cast<size_t>(rows) * columns_).frameTop);
+}
+
 void ContactSheet::Place(size_t index, const uint32_t* frame, const std::string& label) {
     if (index >= count_) return;
     const SheetCell cell = Cell(index);

@@ -43,6 +43,9 @@ class ContactSheet {
     void Place(size_t index, const uint32_t* frame, const std::string& label);
 
     SheetCell Cell(size_t index) const;
+    // Height of the rows that hold the first `count` cells (at least one row), for a run that
+    // ended before all its shots.
+    int32_t HeightFor(size_t count) const;
     int32_t Width() const { return width_; }
     int32_t Height() const { return height_; }
     const std::vector<uint32_t>& Pixels() const { return pixels_; }

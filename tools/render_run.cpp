@@ -201,6 +201,7 @@ class Session {
         TakeShotsBefore(kStep, &shot);
         while ((post < actions_.size() || shot < actions_.size()) && !host_.Ended()) {
             const uint32_t stepTime = host_.Now() + kStep;
+            lastStepTime_ = stepTime;
             for (; post < actions_.size() && actions_[post].time <= stepTime; ++post) {
                 if (actions_[post].kind != RenderActionKind::Shot) Perform(actions_[post]);
             }
@@ -213,7 +214,7 @@ class Session {
             if (i >= (isShot ? shot : post)) ++skipped;
         }
         if (skipped > 0) {
-            Complain("the program ended at " + std::to_string(host_.Now()) + " ms; " +
+            Complain("the program ended at " + std::to_string(lastStepTime_) + " ms; " +
                      std::to_string(skipped) + " later actions were not run");
         }
     }
@@ -290,7 +291,7 @@ class Session {
         if (sheet_) {
             std::string error;
             if (!RenderWritePng(options_.sheetPath, sheet_->Pixels().data(), sheet_->Width(),
-                                sheet_->Height(), &error)) {
+                                sheet_->HeightFor(shotCount_), &error)) {
                 Complain(options_.sheetPath + ": " + error);
                 failed_ = true;
             }
@@ -312,6 +313,7 @@ class Session {
     int32_t height_ = 0;
     bool presented_ = false;
     bool failed_ = false;
+    uint32_t lastStepTime_ = 0;
     uint32_t frameCount_ = 0;
     size_t shotCount_ = 0;
     std::vector<uint32_t> frameTimes_;
