@@ -41,6 +41,22 @@ Surface* MakeUniform(int width, int height, uint8_t alpha) {
     return s;
 }
 
+Surface* MakeRandomAlpha(int width, int height, uint8_t minAlpha, uint8_t maxAlpha,
+                         uint32_t seed) {
+    Surface* s = Make(width, height);
+    uint32_t state = seed;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;  // a full-period linear congruential step
+        return state >> 8;
+    };
+    const uint32_t span = static_cast<uint32_t>(maxAlpha) - minAlpha + 1;
+    for (int i = 0; i < width * height; ++i) {
+        const uint32_t alpha = minAlpha + next() % span;
+        s->pixels[i] = alpha << 24 | (next() & 0x00FFFFFF);
+    }
+    return s;
+}
+
 Surface* MakeStrokes(int width, int height) {
     Surface* s = Make(width, height);
     for (int y = 0; y < height; ++y)

@@ -15,6 +15,9 @@ inline constexpr int kFrameHeight = 154;
 Surface* MakeIcon(int size);
 // Every pixel the same alpha, colours varying.
 Surface* MakeUniform(int width, int height, uint8_t alpha);
+// Every pixel of an alpha drawn at random from minAlpha … maxAlpha, colours at random too; the
+// same pixels for the same seed.
+Surface* MakeRandomAlpha(int width, int height, uint8_t minAlpha, uint8_t maxAlpha, uint32_t seed);
 // Text-like picture: thin opaque strokes on transparency.
 Surface* MakeStrokes(int width, int height);
 

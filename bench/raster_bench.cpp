@@ -134,6 +134,57 @@ void BlendReset(benchmark::State& state, BlendCase c) {
     SurfaceDestroy(dst);
 }
 
+// --- blend of a frame-sized picture of random alpha over a destination whose every pixel has a
+// random partial alpha: no span is transparent or opaque, so nearly every group takes the
+// general arithmetic ---
+
+Surface* RandomSource() { return MakeRandomAlpha(kFrameWidth, kFrameHeight, 0, 255, 7); }
+Surface* RandomPartial() { return MakeRandomAlpha(kFrameWidth, kFrameHeight, 1, 254, 11); }
+
+void BlendRandomOurs(benchmark::State& state) {
+    Surface* src = RandomSource();
+    Surface* dst = RandomPartial();
+    const auto saved = Saved(dst);
+    for (auto _ : state) {
+        Restore(dst, saved);
+        SurfaceBlit(dst, src, nullptr, nullptr);
+        benchmark::DoNotOptimize(dst->pixels);
+    }
+    SurfaceDestroy(src);
+    SurfaceDestroy(dst);
+}
+
+void BlendRandomRef(benchmark::State& state) {
+    Surface* src = RandomSource();
+    Surface* dst = RandomPartial();
+    auto srcBits = Premultiplied(src);
+    auto dstBits = Premultiplied(dst);
+    const auto saved = dstBits;
+    pixman_image_t* s = Wrap(srcBits.data(), kFrameWidth, kFrameHeight);
+    pixman_image_t* d = Wrap(dstBits.data(), kFrameWidth, kFrameHeight);
+    for (auto _ : state) {
+        std::memcpy(dstBits.data(), saved.data(), saved.size() * 4);
+        pixman_image_composite32(PIXMAN_OP_OVER, s, nullptr, d, 0, 0, 0, 0, 0, 0, kFrameWidth,
+                                 kFrameHeight);
+        benchmark::DoNotOptimize(dstBits.data());
+    }
+    pixman_image_unref(s);
+    pixman_image_unref(d);
+    SurfaceDestroy(src);
+    SurfaceDestroy(dst);
+}
+
+void BlendRandomReset(benchmark::State& state) {
+    Surface* dst = RandomPartial();
+    const auto saved = Saved(dst);
+    for (auto _ : state) {
+        Restore(dst, saved);
+        benchmark::DoNotOptimize(dst->pixels);
+        benchmark::ClobberMemory();
+    }
+    SurfaceDestroy(dst);
+}
+
 // --- scaling 128-pixel icon images, stored (copy mode / PIXMAN_OP_SRC) ---
 
 void StretchOurs(benchmark::State& state, uint8_t filter, int size) {
@@ -222,6 +273,10 @@ void RegisterRasterBenchmarks() {
         benchmark::RegisterBenchmark((base + "/ref").c_str(), BlendRef, b.c);
         if (b.c.restore) benchmark::RegisterBenchmark((base + "/reset").c_str(), BlendReset, b.c);
     }
+
+    benchmark::RegisterBenchmark("blend_frame_over_random_partial/ours", BlendRandomOurs);
+    benchmark::RegisterBenchmark("blend_frame_over_random_partial/ref", BlendRandomRef);
+    benchmark::RegisterBenchmark("blend_frame_over_random_partial/reset", BlendRandomReset);
 
     benchmark::RegisterBenchmark("stretch_bilinear_128_96/ours", StretchOurs, FilterBilinear, 96);
     benchmark::RegisterBenchmark("stretch_bilinear_128_96/ref", StretchRef, PIXMAN_FILTER_BILINEAR,

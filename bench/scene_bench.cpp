@@ -112,7 +112,9 @@ void FlushTypicalOurs(benchmark::State& state) {
 void RegisterSceneBenchmarks() {
     benchmark::RegisterBenchmark("redraw_all_650x154/ours", RedrawAllOurs);
     benchmark::RegisterBenchmark("redraw_all_650x154/ref", RedrawAllRef);
-    benchmark::RegisterBenchmark("flush_typical_update/ours", FlushTypicalOurs);
+    // The typical update measured against a full redraw of the same scene.
+    benchmark::RegisterBenchmark("typical_update_vs_redraw/ours", FlushTypicalOurs);
+    benchmark::RegisterBenchmark("typical_update_vs_redraw/ref", RedrawAllOurs);
 }
 
 }  // namespace ql::bench
