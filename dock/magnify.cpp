@@ -113,7 +113,10 @@ void Brighten(Surface* layer, const Rect16& box, int16_t amount) {
     SurfaceAdjustBrightness(layer, layer, &box, &box, amount);
 }
 
-int16_t HoverAmount() { return DockContextInstance().pressed == 1 ? -kHoverBrightness : kHoverBrightness; }
+// Brighter while hovered, darker while pressed.
+int16_t HoverAmount() {
+    return DockContextInstance().pressed == 1 ? -kHoverBrightness : kHoverBrightness;
+}
 
 // The panel under the row from column `left` to `right` (window coordinates, caps outside).
 void DrawPanelAround(const DockGeometry& g, int32_t left, int32_t right, bool markWhole) {
@@ -184,66 +187,94 @@ void DrawScaledSubpixel(Surface* dst, const Surface* src, const FixRect* rect) {
     }
 }
 
+DockMagnifiedLayout DockLayOutMagnified(Fixed p) {
+    const DockGeometry g = DockGetGeometry();
+    const int32_t m = g.restSize;
+    DockMagnifiedLayout layout{};
+    layout.icons.resize(static_cast<size_t>(std::max(g.count, 0)));
+
+    // Slots beyond the ends of the row count as if icons stood there.
+    for (int32_t i = -g.reach; i < g.count + g.reach; ++i) {
+        layout.total += DockSlotWeight(i, p, g.reach) * (g.magnified - m);
+    }
+    layout.gap = (g.extra * 65536 - layout.total) / (g.spread + 1);
+
+    const Hovered hovered = HoveredIcon(g, p);
+    layout.hovered = hovered.index;
+    const auto place = [&](int32_t k, Fixed left, Fixed size, bool magnified) {
+        if (k >= 0 && k < g.count) layout.icons[k] = {left, left + size, size, magnified};
+    };
+    place(hovered.index, hovered.left, hovered.size, true);
+
+    // Icons beyond the reach stand at their resting places counted from the window's ends;
+    // the magnified group spreads between them with the gaps.
+    Fixed cursor = hovered.left - layout.gap;
+    for (int32_t k = std::min(hovered.index, g.count) - 1; k >= 0; --k) {
+        if (WithinReach(k, p, g.reach)) {
+            const Fixed size = MagnifiedSize(g, k, p);
+            place(k, cursor - size, size, true);
+            cursor = cursor - size - layout.gap;
+        } else {
+            const int32_t edge = (k + 1) * m + g.leftCap;
+            place(k, (edge - m) * 65536, m * 65536, false);
+            cursor = (edge - m) * 65536;
+        }
+    }
+    layout.left = std::max(FixFloor(cursor), g.leftCap);
+
+    cursor = hovered.left + hovered.size + layout.gap;
+    for (int32_t k = std::max(hovered.index + 1, 0); k < g.count; ++k) {
+        if (WithinReach(k, p, g.reach)) {
+            const Fixed size = MagnifiedSize(g, k, p);
+            place(k, cursor, size, true);
+            cursor = cursor + size + layout.gap;
+        } else {
+            const int32_t edge = g.width - (g.count - k) * m - g.rightCap;
+            place(k, edge * 65536, m * 65536, false);
+            cursor = (edge + m) * 65536;
+        }
+    }
+    layout.right = std::min(FixCeil(cursor), g.width - g.rightCap);
+    return layout;
+}
+
 void DockDrawMagnified() {
     const DockContext& ctx = DockContextInstance();
     const DockGeometry g = DockGetGeometry();
     Surface* layer = DockLayerSurface(ctx.iconLayer);
     if (layer == nullptr) return;
-    const Fixed p = ctx.pointerPos;
-    const int32_t m = g.restSize;
     const int32_t big = g.magnified;
+    const DockMagnifiedLayout layout = DockLayOutMagnified(ctx.pointerPos);
     SurfaceClear(layer, nullptr);
 
-    // Slots beyond the ends of the row count as if icons stood there.
-    Fixed total = 0;
-    for (int32_t i = -g.reach; i < g.count + g.reach; ++i) {
-        total += DockSlotWeight(i, p, g.reach) * (big - m);
-    }
-    const Fixed gap = (g.extra * 65536 - total) / (g.spread + 1);
-
-    const Hovered hovered = HoveredIcon(g, p);
-    const Fixed right = hovered.left + hovered.size;
-    DrawStanding(layer, hovered.index, hovered.left, right, hovered.size, big);
-    if (IconImage(hovered.index) != nullptr) {
-        Rect16 box;
-        RectSet(&box, FixFloor(hovered.left), FixFloor(big * 65536 - hovered.size),
-                FixCeil(right), big);
-        Brighten(layer, box, HoverAmount());
-    }
-
-    // Icons beyond the reach stand at their resting places counted from the window's ends;
-    // the magnified group spreads between them with the gaps.
-    Fixed cursor = hovered.left - gap;
-    for (int32_t k = hovered.index - 1; k >= 0; --k) {
-        if (WithinReach(k, p, g.reach)) {
-            const Fixed size = MagnifiedSize(g, k, p);
-            DrawStanding(layer, k, cursor - size, cursor, size, big);
-            cursor = cursor - size - gap;
+    // Neighbours share edge columns and every written pixel replaces the last, so the order
+    // is fixed: the hovered icon with its brightness first, then outward to the left, then to
+    // the right.
+    const auto draw = [&](int32_t k) {
+        const DockIconPlace& place = layout.icons[k];
+        if (place.magnified) {
+            DrawStanding(layer, k, place.left, place.right, place.size, big);
         } else {
-            const int32_t edge = (k + 1) * m + g.leftCap;
-            BlitResting(layer, k, edge - m, g);
-            cursor = (edge - m) * 65536;
+            BlitResting(layer, k, FixFloor(place.left), g);
+        }
+    };
+    const int32_t j = layout.hovered;
+    if (j >= 0 && j < g.count) {
+        draw(j);
+        const DockIconPlace& place = layout.icons[j];
+        if (IconImage(j) != nullptr) {
+            Rect16 box;
+            RectSet(&box, FixFloor(place.left), FixFloor(big * 65536 - place.size),
+                    FixCeil(place.right), big);
+            Brighten(layer, box, HoverAmount());
         }
     }
-    const int32_t left = std::max(FixFloor(cursor), g.leftCap);
+    for (int32_t k = std::min(j, g.count) - 1; k >= 0; --k) draw(k);
+    for (int32_t k = std::max(j + 1, 0); k < g.count; ++k) draw(k);
 
-    cursor = right + gap;
-    for (int32_t k = hovered.index + 1; k < g.count; ++k) {
-        if (WithinReach(k, p, g.reach)) {
-            const Fixed size = MagnifiedSize(g, k, p);
-            DrawStanding(layer, k, cursor, cursor + size, size, big);
-            cursor = cursor + size + gap;
-        } else {
-            const int32_t edge = g.width - (g.count - k) * m - g.rightCap;
-            BlitResting(layer, k, edge, g);
-            cursor = (edge + m) * 65536;
-        }
-    }
-    const int32_t rightEdge = std::min(FixCeil(cursor), g.width - g.rightCap);
-
-    DockDrawReflection(rightEdge - left, left);
+    DockDrawReflection(layout.right - layout.left, layout.left);
     DirtyAdd(&ctx.iconLayer->rect, ctx.iconLayer);
-    DrawPanelAround(g, left, rightEdge, false);
+    DrawPanelAround(g, layout.left, layout.right, false);
 }
 
 void DockRedrawHovered() {
@@ -297,7 +328,7 @@ void DockDrawZoomFrame(int32_t amplitude, int32_t reach, bool growing) {
     if (growing && IconImage(j) != nullptr) Brighten(layer, hoveredRect, kHoverBrightness);
 
     int32_t u = hoveredLeft;
-    for (int32_t k = j - 1; k >= 0; --k) {
+    for (int32_t k = std::min(j, g.count) - 1; k >= 0; --k) {
         if (WithinReach(k, p, reach)) {
             const int32_t s = sizeOf(k);
             stretch(k, u - s, s);
@@ -308,7 +339,7 @@ void DockDrawZoomFrame(int32_t amplitude, int32_t reach, bool growing) {
         }
     }
     int32_t v = hoveredLeft + size;
-    for (int32_t k = j + 1; k < g.count; ++k) {
+    for (int32_t k = std::max(j + 1, 0); k < g.count; ++k) {
         if (WithinReach(k, p, reach)) {
             const int32_t s = sizeOf(k);
             stretch(k, v, s);

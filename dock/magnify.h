@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/foundation/geometry.h"
 #include "engine/raster/surface.h"
@@ -16,6 +17,28 @@ Fixed DockSlotWeight(int32_t slot, Fixed p, int32_t reach);
 // Draws the whole of `src` into the FixRect `rect` of `dst` with coverage-weighted top and left
 // edges; every pixel written replaces the destination pixel.
 void DrawScaledSubpixel(Surface* dst, const Surface* src, const FixRect* rect);
+
+// Where the magnified layout puts one icon: its Fixed columns and size; `magnified` false for
+// an icon beyond the reach, which stands at rest at a whole-pixel place.
+struct DockIconPlace {
+    Fixed left;
+    Fixed right;
+    Fixed size;
+    bool magnified;
+};
+
+// The whole magnified layout for the pointer at `pointerPos`: the growth of the slots within
+// the reach (`total`), the spacing around each magnified icon (`gap`), every icon's place, and
+// the row's ends after holding them inside the caps (`left`, `right`, whole pixels).
+struct DockMagnifiedLayout {
+    Fixed total;
+    Fixed gap;
+    int32_t hovered;
+    std::vector<DockIconPlace> icons;
+    int32_t left;
+    int32_t right;
+};
+DockMagnifiedLayout DockLayOutMagnified(Fixed pointerPos);
 
 void DockDrawMagnified();
 void DockRedrawHovered();

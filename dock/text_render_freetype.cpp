@@ -24,11 +24,11 @@ constexpr char32_t kReplacement = 0xFFFD;
 struct FontFile {
     std::string path;
     int index = 0;
-    int weight = FC_WEIGHT_REGULAR;
+    bool needsEmbolden = false;  // a bold request the face itself cannot meet
 };
 
 // The best installed face for `family` (none: any face) in simplified Chinese.
-bool MatchFont(const char* family, bool bold, FontFile* out) {
+bool MatchFont(FcConfig* config, const char* family, bool bold, FontFile* out) {
     FcPattern* pattern = FcPatternCreate();
     if (pattern == nullptr) return false;
     if (family != nullptr && family[0] != '\0') {
@@ -36,10 +36,10 @@ bool MatchFont(const char* family, bool bold, FontFile* out) {
     }
     FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("zh-cn"));
     FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* match = FcFontMatch(config, pattern, &result);
     FcPatternDestroy(pattern);
     if (match == nullptr) return false;
     FcChar8* path = nullptr;
@@ -47,7 +47,13 @@ bool MatchFont(const char* family, bool bold, FontFile* out) {
     if (found) {
         out->path = reinterpret_cast<const char*>(path);
         FcPatternGetInteger(match, FC_INDEX, 0, &out->index);
-        FcPatternGetInteger(match, FC_WEIGHT, 0, &out->weight);
+        // The configuration marks a regular face matched for a bold request; without such a
+        // rule the face's own weight tells.
+        FcBool embolden = FcFalse;
+        int weight = FC_WEIGHT_REGULAR;
+        FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden);
+        FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+        out->needsEmbolden = bold && (embolden == FcTrue || weight < FC_WEIGHT_DEMIBOLD);
     }
     FcPatternDestroy(match);
     return found;
@@ -120,7 +126,7 @@ struct TextFont {
 
 namespace {
 
-bool AddFace(TextFont* font, const FontFile& file, bool bold) {
+bool AddFace(TextFont* font, const FontFile& file) {
     FT_Face face = nullptr;
     if (FT_New_Face(font->library, file.path.c_str(), file.index, &face) != 0) return false;
     int32_t ascent = 0;
@@ -129,7 +135,7 @@ bool AddFace(TextFont* font, const FontFile& file, bool bold) {
         return false;
     }
     if (font->faceCount == 0) font->ascent = ascent;
-    font->embolden[font->faceCount] = bold && file.weight < FC_WEIGHT_DEMIBOLD;
+    font->embolden[font->faceCount] = file.needsEmbolden;
     font->faces[font->faceCount++] = face;
     return true;
 }
@@ -196,13 +202,18 @@ TextFont* TextFontCreate(const char* face, int32_t cellHeight, bool bold) {
         delete font;
         return nullptr;
     }
+    // A configuration of our own, given back once the faces are found, so that nothing of
+    // fontconfig's stays behind for the life of the process.
+    FcConfig* config = FcInitLoadConfigAndFonts();
     FontFile named, chinese;
-    const bool haveNamed = MatchFont(face, bold, &named);
-    if (haveNamed) AddFace(font, named, bold);
+    const bool haveNamed = config != nullptr && MatchFont(config, face, bold, &named);
+    const bool haveChinese = config != nullptr && MatchFont(config, nullptr, bold, &chinese);
+    if (config != nullptr) FcConfigDestroy(config);
+    if (haveNamed) AddFace(font, named);
     // A Chinese face for the characters the named one lacks.
-    if (MatchFont(nullptr, bold, &chinese) &&
+    if (haveChinese &&
         (!haveNamed || chinese.path != named.path || chinese.index != named.index)) {
-        AddFace(font, chinese, bold);
+        AddFace(font, chinese);
     }
     if (font->faceCount == 0) {
         TextFontDestroy(font);
