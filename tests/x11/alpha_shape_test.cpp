@@ -1,0 +1,118 @@
+#include "shell/x11/x11_alpha_shape.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ql::x11 {
+namespace {
+
+// A picture drawn as text: '.' transparent, 'o' alpha 0x80, '#' opaque, 'x' alpha 0x7F.
+struct Picture {
+    int32_t width;
+    int32_t height;
+    std::vector<uint32_t> pixels;
+};
+
+Picture Draw(const std::vector<std::string>& rows) {
+    Picture p{static_cast<int32_t>(rows[0].size()), static_cast<int32_t>(rows.size()), {}};
+    for (const std::string& row : rows) {
+        for (const char c : row) {
+            const uint32_t alpha = c == '#' ? 0xFF : c == 'o' ? 0x80 : c == 'x' ? 0x7F : 0;
+            p.pixels.push_back(alpha << 24 | 0x123456);
+        }
+    }
+    return p;
+}
+
+// Each pixel of the box is covered exactly once by the rectangles when it is shown, never
+// when it is not, and nothing outside the box is covered.
+void ExpectExactCover(const Picture& p, const std::vector<ShapeRect>& rects, int32_t left,
+                      int32_t top, int32_t right, int32_t bottom, uint8_t minAlpha) {
+    std::vector<int> cover(p.pixels.size(), 0);
+    for (const ShapeRect& r : rects) {
+        ASSERT_GT(r.width, 0);
+        ASSERT_GT(r.height, 0);
+        ASSERT_GE(r.x, left);
+        ASSERT_GE(r.y, top);
+        ASSERT_LE(r.x + r.width, right);
+        ASSERT_LE(r.y + r.height, bottom);
+        for (int32_t y = r.y; y < r.y + r.height; ++y) {
+            for (int32_t x = r.x; x < r.x + r.width; ++x) ++cover[y * p.width + x];
+        }
+    }
+    for (int32_t y = 0; y < p.height; ++y) {
+        for (int32_t x = 0; x < p.width; ++x) {
+            const bool inBox = x >= left && x < right && y >= top && y < bottom;
+            const bool shown = inBox && (p.pixels[y * p.width + x] >> 24) >= minAlpha;
+            EXPECT_EQ(cover[y * p.width + x], shown ? 1 : 0) << "pixel " << x << "," << y;
+        }
+    }
+}
+
+// The order the server is promised (YXBanded): bands top to bottom, rectangles of a band share
+// their rows and go left to right without touching.
+void ExpectBanded(const std::vector<ShapeRect>& rects) {
+    for (size_t i = 1; i < rects.size(); ++i) {
+        const ShapeRect& a = rects[i - 1];
+        const ShapeRect& b = rects[i];
+        if (a.y == b.y) {
+            EXPECT_EQ(a.height, b.height);
+            EXPECT_LT(a.x + a.width, b.x);
+        } else {
+            EXPECT_GE(b.y, a.y + a.height);
+        }
+    }
+}
+
+TEST(AlphaShapeRects, CoversExactlyTheShownPixelsInBands) {
+    const Picture p = Draw({
+        "..##..##",
+        "..##..##",
+        "..######",
+        "o#x.....",
+        "........",
+        "########",
+    });
+    struct Case {
+        const char* name;
+        int32_t left, top, right, bottom;
+        uint8_t minAlpha;
+    };
+    const Case cases[] = {
+        {"whole picture, every visible pixel", 0, 0, 8, 6, 1},
+        {"whole picture, the more opaque half", 0, 0, 8, 6, 0x80},
+        {"a box inside, coordinates stay the picture's", 3, 1, 7, 4, 1},
+        {"a fully transparent box", 0, 4, 8, 5, 1},
+        {"an empty box", 2, 2, 2, 5, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto rects = AlphaShapeRects(p.pixels.data(), p.width, c.left, c.top, c.right,
+                                           c.bottom, c.minAlpha);
+        ExpectExactCover(p, rects, c.left, c.top, c.right, c.bottom, c.minAlpha);
+        ExpectBanded(rects);
+    }
+}
+
+TEST(AlphaShapeRects, EqualRowsShareOneBand) {
+    const Picture p = Draw({
+        "##..#",
+        "##..#",
+        "##..#",
+        ".....",
+        "#####",
+        "#####",
+    });
+    const auto rects = AlphaShapeRects(p.pixels.data(), p.width, 0, 0, p.width, p.height, 1);
+    ASSERT_EQ(rects.size(), 3u);
+    EXPECT_EQ(rects[0].height, 3);
+    EXPECT_EQ(rects[1].height, 3);
+    EXPECT_EQ(rects[2].y, 4);
+    EXPECT_EQ(rects[2].width, 5);
+    EXPECT_EQ(rects[2].height, 2);
+}
+
+}  // namespace
+}  // namespace ql::x11

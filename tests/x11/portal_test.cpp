@@ -1,0 +1,109 @@
+#include "shell/x11/x11_portal.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "dock/scratch_dir.h"
+
+namespace ql::x11 {
+namespace {
+
+TEST(IsPortalAddress, OnlyHttpAndHttpsAddressesWithoutBlanks) {
+    struct Case {
+        const char* address;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"http://portal.example/", true},
+        {"https://portal.example/path?a=1&b=2", true},
+        {"HTTPS://PORTAL.EXAMPLE", true},
+        {"", false},
+        {"http://", false},
+        {"https://", false},
+        {"ftp://portal.example/", false},
+        {"file:///etc/passwd", false},
+        {"portal.example", false},
+        {"-x http://portal.example", false},
+        {" http://portal.example", false},
+        {"http://portal.example/a b", false},
+        {"http://portal.example/\tx", false},
+        {"http://portal.example/\x7f", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsPortalAddress(c.address), c.valid) << c.address;
+}
+
+TEST(ReadPortalAddress, TakesTheSettingOnlyWhenItIsAnAddress) {
+    ScratchDir dir;
+    struct Case {
+        const char* name;
+        const char* ini;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"set", "[Define]\nPortalUrl = https://portal.example/home \n",
+         "https://portal.example/home"},
+        {"key in any case", "[define]\nportalurl=http://p.example\n", "http://p.example"},
+        {"missing", "[Define]\nIconCount=3\n", ""},
+        {"empty", "[Define]\nPortalUrl=\n", ""},
+        {"another scheme", "[Define]\nPortalUrl=javascript:alert(1)\n", ""},
+        {"in another section", "[Title]\nPortalUrl=https://portal.example\n", ""},
+    };
+    for (const Case& c : cases) {
+        dir.Write("quenlow.ini", c.ini);
+        EXPECT_EQ(ReadPortalAddress(dir.File("quenlow.ini")), c.expected) << c.name;
+    }
+    EXPECT_EQ(ReadPortalAddress(dir.File("absent.ini")), "");
+}
+
+// The opener is found on PATH; a stand-in records the arguments it was given.
+TEST(OpenPortal, PassesTheAddressAsOneArgumentWithoutAShell) {
+    ScratchDir dir;
+    dir.Write("bin/xdg-open",
+              "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"$(dirname \"$0\")/../args.tmp\"\n"
+              "mv \"$(dirname \"$0\")/../args.tmp\" \"$(dirname \"$0\")/../args\"\n");
+    chmod(dir.File("bin/xdg-open").c_str(), 0755);
+    const char* oldPath = std::getenv("PATH");
+    const std::string savedPath = oldPath != nullptr ? oldPath : "";
+    setenv("PATH", (dir.File("bin") + ":" + savedPath).c_str(), 1);
+
+    // Quotes, semicolons and $(...) reach the opener untouched: no shell reads the address.
+    const std::string address = "https://portal.example/?q=';touch${IFS}pwned;'&x=$(id)";
+    const bool started = OpenPortal(address);
+    setenv("PATH", savedPath.c_str(), 1);
+    ASSERT_TRUE(started);
+    for (int i = 0; i < 500 && !dir.Exists("args"); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(dir.Read("args"), "1\n" + address + "\n");
+    EXPECT_FALSE(dir.Exists("pwned"));
+
+    // The exited opener is collected: no child is left to wait for.
+    for (int i = 0; i < 500; ++i) {
+        ReapChildren();
+        if (waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+}
+
+TEST(OpenPortal, AMissingOpenerIsReportedNotRun) {
+    const char* oldPath = std::getenv("PATH");
+    const std::string savedPath = oldPath != nullptr ? oldPath : "";
+    ScratchDir dir;  // empty: no opener on this PATH
+    setenv("PATH", dir.Path().c_str(), 1);
+    const bool started = OpenPortal("https://portal.example/");
+    setenv("PATH", savedPath.c_str(), 1);
+    ReapChildren();
+    EXPECT_FALSE(started);
+}
+
+}  // namespace
+}  // namespace ql::x11

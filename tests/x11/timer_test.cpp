@@ -1,0 +1,48 @@
+#include "shell/x11/x11_timer.h"
+
+#include <gtest/gtest.h>
+
+namespace ql::x11 {
+namespace {
+
+TEST(PeriodicTimer, TicksOncePerPeriodAndKeepsItsPhase) {
+    PeriodicTimer timer(10);
+    EXPECT_FALSE(timer.Take(1000));  // stopped
+    timer.Start(1000);
+    EXPECT_FALSE(timer.Take(1009));
+    EXPECT_TRUE(timer.Take(1010));
+    EXPECT_FALSE(timer.Take(1010));  // once per deadline
+    // Woken 4 ms late: the next deadline stays on the 10 ms grid, not 10 ms after the wake.
+    EXPECT_TRUE(timer.Take(1024));
+    EXPECT_EQ(timer.Deadline(), 1030);
+    timer.Start(1025);  // already running: no new phase
+    EXPECT_EQ(timer.Deadline(), 1030);
+}
+
+TEST(PeriodicTimer, AStallDropsTheMissedTicks) {
+    PeriodicTimer timer(40);
+    timer.Start(0);
+    EXPECT_TRUE(timer.Take(1000));  // 24 deadlines missed
+    EXPECT_FALSE(timer.Take(1000));
+    EXPECT_EQ(timer.Deadline(), 1040);
+}
+
+TEST(PeriodicTimer, StopAndRestartBeginsANewPeriod) {
+    PeriodicTimer timer(40);
+    timer.Start(0);
+    timer.Stop();
+    EXPECT_EQ(timer.Deadline(), std::nullopt);
+    EXPECT_FALSE(timer.Take(100));
+    timer.Start(105);
+    EXPECT_EQ(timer.Deadline(), 145);
+}
+
+TEST(PollTimeout, WaitsForTheEarliestDeadline) {
+    EXPECT_EQ(PollTimeout(100, std::nullopt, std::nullopt), -1);
+    EXPECT_EQ(PollTimeout(100, 130, 110), 10);
+    EXPECT_EQ(PollTimeout(100, std::nullopt, 140, 125), 25);
+    EXPECT_EQ(PollTimeout(100, 90, 140), 0);  // overdue: no wait at all
+}
+
+}  // namespace
+}  // namespace ql::x11
