@@ -1,18 +1,43 @@
-// Replacing a file so that readers only ever see the old content or the new content: the data
-// goes to a temporary file beside the target, reaches the disk, and is then renamed over it.
+// Updating a file so that neither a crash, a full disk nor another writer can lose it: the
+// writer holds an advisory lock on "<file>.lock" from reading the old content until the new
+// content is in place; the new content goes to a temporary file created exclusively beside the
+// file, reaches the disk, takes over the old file's mode and owner, and is renamed over it.
+// Readers only ever see the old content or the new content.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace ql {
 
-// The temporary file a write to `path` goes through.
-std::string AtomicFileTemporaryPath(const std::string& path);
+// The file a write to `path` really changes: symbolic links are followed (up to 40 of them),
+// also when the last one dangles. False for a loop or an unreadable link.
+bool AtomicFileResolve(const std::string& path, std::string* target);
 
-// Writes `data` as the new content of `path`. False, with `path` untouched and no temporary
-// file left behind, when any step fails.
+// The lock file beside a resolved target. It stays after the write: removing it would let two
+// writers hold locks on different files.
+std::string AtomicFileLockPath(const std::string& target);
+
+// Temporary files beside `target` start with this: "<target>.tmp-" and a random suffix.
+std::string AtomicFileTemporaryPrefix(const std::string& target);
+
+// Reads a whole file of at most `maxBytes` bytes, only when it is a regular file. False when it
+// is missing (`missing` set), not a regular file, unreadable or too large; `text` is then empty.
+bool AtomicFileRead(const std::string& path, size_t maxBytes, std::string* text,
+                    bool* missing = nullptr);
+
+// Under the lock: reads the current content (empty for a missing file; a file that is not
+// regular, unreadable, above `maxBytes` or read-only fails), lets `edit` change it (false
+// abandons the write) and puts the result in place. A file with several hard links is
+// rewritten in place, after a complete copy of the new content has reached the disk beside it,
+// so that every link sees the change. False, with the file as it was, when any step fails.
+bool AtomicFileUpdate(const std::string& path, size_t maxBytes,
+                      const std::function<bool(std::string* text)>& edit);
+
+// Replaces the whole content of `path` with `data`, as AtomicFileUpdate does.
 bool AtomicFileWrite(const std::string& path, std::string_view data);
 
 // A fault for tests: after `failAfterBytes` bytes of the temporary file the write fails as on a

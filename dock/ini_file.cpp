@@ -1,7 +1,5 @@
 #include "dock/ini_file.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -52,14 +50,15 @@ struct IniLine {
     size_t valueBegin = 0;  // first byte after '=' for keys
 };
 
+// CR LF, LF and a lone CR all end a line, as files from every platform use them.
 IniLine ReadLine(std::string_view text, size_t begin) {
     IniLine line;
     line.begin = begin;
-    const size_t newline = text.find('\n', begin);
-    line.next = newline == std::string_view::npos ? text.size() : newline + 1;
-    line.end = newline == std::string_view::npos ? text.size() : newline;
-    if (line.end > begin && newline != std::string_view::npos && text[line.end - 1] == '\r') {
-        --line.end;
+    const size_t lineEnd = text.find_first_of("\r\n", begin);
+    line.end = lineEnd == std::string_view::npos ? text.size() : lineEnd;
+    line.next = line.end;
+    if (line.next < text.size()) {
+        line.next += text.compare(line.next, 2, "\r\n") == 0 ? 2 : 1;
     }
     const std::string_view content = text.substr(begin, line.end - begin);
     size_t first = 0;
@@ -103,9 +102,15 @@ class LineCursor {
 
 // The line ending the text already uses (that of its first line), so that added lines match.
 std::string_view LineEndOf(std::string_view text) {
-    const size_t newline = text.find('\n');
-    if (newline == std::string_view::npos) return kNewFileLineEnd;
-    return newline > 0 && text[newline - 1] == '\r' ? "\r\n" : "\n";
+    const size_t lineEnd = text.find_first_of("\r\n");
+    if (lineEnd == std::string_view::npos) return kNewFileLineEnd;
+    if (text[lineEnd] == '\n') return "\n";
+    return text.compare(lineEnd, 2, "\r\n") == 0 ? "\r\n" : "\r";
+}
+
+// Whether the text ends in a line end of any kind.
+bool EndsWithLineEnd(std::string_view text) {
+    return !text.empty() && (text.back() == '\n' || text.back() == '\r');
 }
 
 bool HasLineBreak(std::string_view s) {
@@ -179,7 +184,7 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
         text_.insert(insertAfter, added);
         return true;
     }
-    if (!text_.empty() && text_.back() != '\n') added += lineEnd;
+    if (!text_.empty() && !EndsWithLineEnd(text_)) added += lineEnd;
     added.append("[").append(section).append("]").append(lineEnd);
     added.append(key).append("=").append(value).append(lineEnd);
     text_ += added;
@@ -227,27 +232,7 @@ size_t IniCopyString(std::string_view value, char* out, size_t size) {
 }
 
 bool IniReadFile(const std::string& path, std::string* text, bool* missing) {
-    if (missing != nullptr) *missing = false;
-    text->clear();
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        if (missing != nullptr) *missing = errno == ENOENT;
-        return false;
-    }
-    char chunk[4096];
-    bool ok = true;
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        if (text->size() + n > kIniMaxFileBytes) {
-            ok = false;
-            break;
-        }
-        text->append(chunk, n);
-    }
-    if (std::ferror(file)) ok = false;
-    std::fclose(file);
-    if (!ok) text->clear();
-    return ok;
+    return AtomicFileRead(path, kIniMaxFileBytes, text, missing);
 }
 
 int32_t ProfileGetInt(const std::string& path, std::string_view section, std::string_view key,
@@ -267,14 +252,13 @@ size_t ProfileGetString(const std::string& path, std::string_view section, std::
 
 bool ProfileWriteString(const std::string& path, std::string_view section, std::string_view key,
                         std::string_view value) {
-    std::string text;
-    bool missing = false;
-    // Only a file that does not exist may be started afresh; one that cannot be read is left.
-    if (!IniReadFile(path, &text, &missing) && !missing) return false;
-    IniDocument ini(std::move(text));
-    if (!ini.Set(section, key, value)) return false;
-    if (ini.Text().size() > kIniMaxFileBytes) return false;
-    return AtomicFileWrite(path, ini.Text());
+    // Read, change and replace under one lock, so that no other writer's change is lost.
+    return AtomicFileUpdate(path, kIniMaxFileBytes, [&](std::string* text) {
+        IniDocument ini(std::move(*text));
+        if (!ini.Set(section, key, value) || ini.Text().size() > kIniMaxFileBytes) return false;
+        *text = ini.Text();
+        return true;
+    });
 }
 
 }  // namespace ql

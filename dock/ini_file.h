@@ -1,6 +1,7 @@
 // The settings file format: section header lines "[name]" and "key=value" lines, looked up
-// without regard to ASCII case. Reads return the first matching section and the first matching
-// key in it; writes change one line (or add one) and keep every other byte of the text.
+// without regard to ASCII case. CR LF, LF and a lone CR all end a line. Reads return the first
+// matching section and the first matching key in it; writes change one line (or add one, with
+// the line end the file already uses) and keep every other byte of the text.
 #pragma once
 
 #include <cstddef>
@@ -37,8 +38,9 @@ class IniDocument {
 // are no digits. Used both for integer keys and for the numeric "Skin" text.
 int32_t IniParseInt(std::string_view value);
 
-// Reads a whole settings file. False when it is missing, unreadable or above kIniMaxFileBytes;
-// `missing` tells the first case apart so that a write may create the file.
+// Reads a whole settings file, only when it is a regular file (never blocking on a FIFO or a
+// device). False when it is missing, not a regular file, unreadable or above
+// kIniMaxFileBytes; `missing` tells the first case apart so that a write may create the file.
 bool IniReadFile(const std::string& path, std::string* text, bool* missing = nullptr);
 
 // File-level operations with the observable behaviour of the system's profile functions.
@@ -48,8 +50,9 @@ int32_t ProfileGetInt(const std::string& path, std::string_view section, std::st
 // and terminated; returns the bytes copied. Nothing is written when size is 0.
 size_t ProfileGetString(const std::string& path, std::string_view section, std::string_view key,
                         std::string_view fallback, char* out, size_t size);
-// Creates or replaces one key, creating the section and the file when needed; the file is
-// replaced atomically. False, with the old file intact, on any failure.
+// Creates or replaces one key, creating the section and the file when needed, as one locked
+// update (AtomicFileUpdate): no other writer's change is lost, links, mode and owner are kept.
+// False, with the old file intact, on any failure, a read-only file included.
 bool ProfileWriteString(const std::string& path, std::string_view section, std::string_view key,
                         std::string_view value);
 

@@ -31,6 +31,9 @@ TEST(IniDocumentTest, FindsSectionsAndKeysAsTheProfileFunctionsDo) {
         {"blanks trimmed", "[Define]\n  IconCount \t=  12  \t\n", "Define", "IconCount", "12"},
         {"blanks in header", "  [ Define ]  trailing\nA=1\n", "Define", "A", "1"},
         {"CRLF", "[Define]\r\nA=1\r\nB=2\r\n", "Define", "B", "2"},
+        {"lone CR", "[Define]\rA=1\rB=2\r[Title]\rC=3", "Define", "B", "2"},
+        {"lone CR, later section", "[Define]\rA=1\r[Title]\rC=3", "Title", "C", "3"},
+        {"mixed ends", "[Define]\rA=1\nB=2\r\nC=3\r", "Define", "C", "3"},
         {"no final newline", "[Define]\nA=last", "Define", "A", "last"},
         {"UTF-8 mark", "\xEF\xBB\xBF[Define]\nA=1\n", "Define", "A", "1"},
         {"value keeps inner text", "[S]\nK=a = b ; c\n", "S", "K", "a = b ; c"},
@@ -127,6 +130,12 @@ TEST(IniDocumentTest, SetChangesOneLineAndKeepsEveryOtherByte) {
          "[Title]\r\nT=x\r\n[Define]\r\nLocationTop=3\r\n"},
         {"add section after unterminated line", "[Title]\nT=x", "Define", "K", "1",
          "[Title]\nT=x\n[Define]\nK=1\n"},
+        {"replace with lone CR ends", "[Define]\rA=1\rB=2\r", "Define", "A", "7",
+         "[Define]\rA=7\rB=2\r"},
+        {"add with lone CR ends", "[Define]\rA=1\r[Title]\r", "Define", "B", "2",
+         "[Define]\rA=1\rB=2\r[Title]\r"},
+        {"add section with lone CR ends", "[Title]\rT=x", "Define", "K", "1",
+         "[Title]\rT=x\r[Define]\rK=1\r"},
         {"UTF-8 mark kept", "\xEF\xBB\xBF[Define]\nA=1\n", "Define", "A", "2",
          "\xEF\xBB\xBF[Define]\nA=2\n"},
         {"key of another section untouched", "[Title]\nK=1\n", "Define", "K", "2",
@@ -163,6 +172,16 @@ TEST(IniDocumentTest, SetRefusesWhatWouldNotReadBack) {
 class ProfileFileTest : public ::testing::Test {
   protected:
     void TearDown() override { AtomicFileSetFaultForTesting({}); }
+    // Names of the temporary files a write to `name` made beside it.
+    std::vector<std::string> TemporaryFiles(const std::string& name) const {
+        const std::string prefix = name + ".tmp-";
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_.Path())) {
+            const std::string file = entry.path().filename().string();
+            if (file.rfind(prefix, 0) == 0) found.push_back(file);
+        }
+        return found;
+    }
     ScratchDir dir_;
 };
 
@@ -193,7 +212,7 @@ TEST_F(ProfileFileTest, WriteCreatesTheFileAndThenKeepsOtherLines) {
     ASSERT_TRUE(ProfileWriteString(dir_.File("kept.ini"), "Define", "LocationLeft", "250"));
     EXPECT_EQ(dir_.Read("kept.ini"),
               "; comment kept\r\n[Define]\r\nIconCount=3\r\nLocationLeft=250\r\n");
-    EXPECT_FALSE(dir_.Exists("kept.ini.tmp"));
+    EXPECT_EQ(TemporaryFiles("kept.ini").size(), 0u);
 }
 
 TEST_F(ProfileFileTest, FailureMidWriteLeavesTheOldFileIntact) {
@@ -205,15 +224,17 @@ TEST_F(ProfileFileTest, FailureMidWriteLeavesTheOldFileIntact) {
         EXPECT_FALSE(ProfileWriteString(path, "Define", "LocationLeft", "99"));
         EXPECT_EQ(dir_.Read("quenlow.ini"), original) << abandon;
         // A write that fails cleans up; one that dies leaves only its temporary file behind.
-        EXPECT_EQ(dir_.Exists("quenlow.ini.tmp"), abandon);
+        const std::vector<std::string> left = TemporaryFiles("quenlow.ini");
+        ASSERT_EQ(left.size(), abandon ? 1u : 0u);
         if (abandon) {
-            EXPECT_EQ(dir_.Read("quenlow.ini.tmp").size(), 10u);
+            EXPECT_EQ(dir_.Read(left[0]).size(), 10u);
         }
     }
     AtomicFileSetFaultForTesting({});
+    // The dead writer's file is never reused: the next write makes its own and removes it.
     ASSERT_TRUE(ProfileWriteString(path, "Define", "LocationLeft", "99"));
     EXPECT_EQ(dir_.Read("quenlow.ini"), "[Define]\nIconCount=3\nLocationLeft=99\nLocationTop=2\n");
-    EXPECT_FALSE(dir_.Exists("quenlow.ini.tmp"));
+    EXPECT_EQ(TemporaryFiles("quenlow.ini").size(), 1u);
 }
 
 TEST_F(ProfileFileTest, UnreadableOrOversizedFileIsNeverRewritten) {

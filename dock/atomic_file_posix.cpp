@@ -1,0 +1,180 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
+#include "dock/atomic_file_platform.h"
+
+namespace ql::atomic_detail {
+namespace {
+
+constexpr int kMaxLinkHops = 40;  // as the kernel's own limit
+
+std::string DirectoryOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+int Fd(NativeFile file) {
+    return static_cast<int>(file);
+}
+
+mode_t CurrentUmask() {
+    // The dock has one thread, so reading the mask by setting it back at once is safe.
+    const mode_t mask = umask(022);
+    umask(mask);
+    return mask;
+}
+
+// The directory entry of a rename reaches the disk too; a failure here loses nothing.
+void FlushDirectory(const std::string& path) {
+    const int fd = open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+bool WriteAt(int fd, std::string_view data, off_t offset) {
+    while (!data.empty()) {
+        const ssize_t n = pwrite(fd, data.data(), data.size(), offset);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data.remove_prefix(static_cast<size_t>(n));
+        offset += n;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ResolveLinks(const std::string& path, std::string* target) {
+    std::string current = path;
+    for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+        struct stat info;
+        if (lstat(current.c_str(), &info) != 0) {
+            if (errno != ENOENT) return false;
+            *target = current;  // a file yet to be created, or the end of a dangling link
+            return true;
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            *target = current;
+            return true;
+        }
+        char link[PATH_MAX];
+        const ssize_t n = readlink(current.c_str(), link, sizeof link - 1);
+        if (n <= 0) return false;
+        const std::string next(link, static_cast<size_t>(n));
+        current = next.front() == '/' ? next : DirectoryOf(current) + "/" + next;
+    }
+    return false;
+}
+
+bool InspectTarget(const std::string& target, TargetFacts* facts) {
+    *facts = TargetFacts{};
+    struct stat info;
+    if (lstat(target.c_str(), &info) != 0) return errno == ENOENT;
+    if (!S_ISREG(info.st_mode)) return false;
+    facts->exists = true;
+    // Without any write permission the file is read-only even for a process that could
+    // override it, as a file marked read-only is on Windows.
+    facts->readOnly = (info.st_mode & 0222) == 0 || access(target.c_str(), W_OK) != 0;
+    facts->links = static_cast<uint32_t>(info.st_nlink);
+    facts->device = static_cast<uint64_t>(info.st_dev);
+    facts->inode = static_cast<uint64_t>(info.st_ino);
+    facts->mode = static_cast<uint32_t>(info.st_mode & 07777);
+    facts->owner = static_cast<uint32_t>(info.st_uid);
+    facts->group = static_cast<uint32_t>(info.st_gid);
+    return true;
+}
+
+NativeFile LockExclusive(const std::string& lockPath) {
+    const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | flags, 0666);
+    // Another user's lock file can still be locked through a read-only descriptor.
+    if (fd < 0 && errno == EACCES) fd = open(lockPath.c_str(), O_RDONLY | flags);
+    if (fd < 0) return kNoFile;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return kNoFile;
+    }
+    int rc;
+    do {
+        rc = flock(fd, LOCK_EX);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        close(fd);
+        return kNoFile;
+    }
+    return fd;
+}
+
+void Unlock(NativeFile lock) {
+    flock(Fd(lock), LOCK_UN);
+    close(Fd(lock));
+}
+
+NativeFile CreateExclusive(const std::string& path, bool* exists) {
+    const int fd =
+        open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    *exists = fd < 0 && errno == EEXIST;
+    return fd < 0 ? kNoFile : fd;
+}
+
+bool WriteAll(NativeFile file, std::string_view data) {
+    return WriteAt(Fd(file), data, 0);
+}
+
+bool FlushToDisk(NativeFile file) {
+    return fsync(Fd(file)) == 0;
+}
+
+bool AdoptOwnerAndMode(NativeFile file, const TargetFacts& facts) {
+    if (!facts.exists) return fchmod(Fd(file), 0666 & ~CurrentUmask()) == 0;
+    // Owner first: a change of owner may clear the set-id bits the mode then restores. Only a
+    // privileged process may give a file away; otherwise the group alone may still be kept.
+    if (fchown(Fd(file), facts.owner, facts.group) != 0) {
+        fchown(Fd(file), static_cast<uid_t>(-1), facts.group);
+    }
+    return fchmod(Fd(file), static_cast<mode_t>(facts.mode)) == 0;
+}
+
+bool CloseFile(NativeFile file) {
+    return close(Fd(file)) == 0;
+}
+
+bool ReplaceWith(const std::string& temporary, const std::string& target, bool) {
+    if (rename(temporary.c_str(), target.c_str()) != 0) return false;
+    FlushDirectory(target);
+    return true;
+}
+
+bool RewriteInPlace(const std::string& target, const TargetFacts& facts, std::string_view data,
+                    bool* touched) {
+    *touched = false;
+    const int fd = open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info;
+    // The file examined under the lock, not one an editor has put there since.
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<uint64_t>(info.st_dev) != facts.device ||
+        static_cast<uint64_t>(info.st_ino) != facts.inode) {
+        close(fd);
+        return false;
+    }
+    *touched = true;
+    bool ok = WriteAt(fd, data, 0) && ftruncate(fd, static_cast<off_t>(data.size())) == 0 &&
+              fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    return ok;
+}
+
+void RemoveFile(const std::string& path) {
+    unlink(path.c_str());
+}
+
+}  // namespace ql::atomic_detail
