@@ -9,6 +9,7 @@
 #include "dock/config.h"
 #include "dock/context.h"
 #include "dock/scene.h"
+#include "engine/foundation/clock.h"
 #include "engine/foundation/memory.h"
 #include "engine/runtime/engine.h"
 
@@ -75,9 +76,17 @@ inline void ApplyDockSetup(const DockSetup& setup) {
     skin.panelMiddle = SolidSurface(60, setup.panelHeight, kMiddleColour);
 }
 
-// Drawing needs the engine's scene lists; one engine serves every test of the executable.
+// The engine's clock in these tests: it moves only when a test advances it.
+inline uint32_t g_testTicks = 0x10000;
+inline uint32_t TestClock() { return g_testTicks; }
+
+// Drawing needs the engine's scene lists; one engine, of the demo dock's size and on the test
+// clock, serves every test of the executable.
 inline void StartTestEngine() {
-    static const bool started = EngineStart(650, 154, nullptr) == ResultOk;
+    static const bool started = [] {
+        EngineSetClock(TestClock);
+        return EngineStart(650, 154, nullptr) == ResultOk;
+    }();
     ASSERT_TRUE(started);
 }
 
