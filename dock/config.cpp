@@ -8,6 +8,7 @@
 
 #include "dock/paths.h"
 #include "dock/text_encoding.h"
+#include "engine/foundation/file_open.h"
 #include "engine/foundation/fixed.h"
 #include "engine/foundation/memory.h"
 #include "engine/image/png_import.h"
@@ -33,14 +34,15 @@ std::string Numbered(const char* prefix, int32_t n) {
     return prefix + std::to_string(n);
 }
 
-// Opens, decodes and converts one image; null when any step fails.
-Surface* LoadImage(const std::string& directory, std::string_view fileName) {
+// Opens, decodes and converts one image; null when any step fails. Only regular files are
+// opened, and an image beyond the limits is refused from its header.
+Surface* LoadImage(const std::string& directory, std::string_view fileName, PngLimits limits) {
     const auto path = DockJoinFileName(directory, fileName);
     if (!path) return nullptr;
-    std::FILE* file = std::fopen(path->c_str(), "rb");
+    std::FILE* file = FileOpenRegular(path->c_str());
     if (file == nullptr) return nullptr;
     Surface* surface = nullptr;
-    RawImage* raw = RawImageLoadPng(file);
+    RawImage* raw = RawImageLoadPngWithin(file, limits);
     if (raw != nullptr && SurfaceFromRawImage(&surface, raw) != ResultOk) surface = nullptr;
     RawImageRelease(raw);
     std::fclose(file);
@@ -49,13 +51,8 @@ Surface* LoadImage(const std::string& directory, std::string_view fileName) {
 
 Surface* LoadPanelPiece(const std::string& directory, const IniDocument& ini,
                         std::string_view skinSection, std::string_view key) {
-    Surface* piece = LoadImage(directory, FindOr(ini, skinSection, key, ""));
-    if (piece != nullptr &&
-        (piece->width > kDockMaxPanelPieceSize || piece->height > kDockMaxPanelPieceSize)) {
-        SurfaceDestroy(piece);
-        return nullptr;
-    }
-    return piece;
+    return LoadImage(directory, FindOr(ini, skinSection, key, ""),
+                     {kDockMaxPanelPieceSize, kDockMaxPanelPieceSize});
 }
 
 // Odd, at least 3 when the icon count allows it, never more than the largest odd count.
@@ -97,7 +94,8 @@ void LoadIcons(const IniDocument& ini, const std::string& directory, std::string
     if (skin->icons == nullptr) return;
     for (int32_t i = 0; i < count; ++i) skin->icons[i] = nullptr;
     for (int32_t i = 0; i < count; ++i) {
-        Surface* icon = LoadImage(directory, FindOr(ini, skinSection, Numbered("Icon", i + 1), ""));
+        Surface* icon = LoadImage(directory, FindOr(ini, skinSection, Numbered("Icon", i + 1), ""),
+                                  {kDockMaxIconImageSize, kDockMaxIconImageSize});
         if (icon == nullptr) continue;
         SurfaceSetBlendMode(icon, BlendCopy);
         SurfaceSetFilter(icon, FilterTriangle);
@@ -153,7 +151,8 @@ DockWindowPlacement DockLoadConfigFrom(const IniDocument& ini, const std::string
 
     c.balloonCount =
         std::clamp(IniGetInt(ini, kDefine, "BalloonCount", 0), 0, kDockMaxBalloonFrames);
-    g_skin.balloon = LoadImage(directory, FindOr(ini, kDefine, "Balloon", ""));
+    g_skin.balloon = LoadImage(directory, FindOr(ini, kDefine, "Balloon", ""),
+                               {kDockMaxBalloonWidth, kDockMaxBalloonHeight});
     if (g_skin.balloon != nullptr) SurfaceSetBlendMode(g_skin.balloon, BlendCopy);
 
     c.windowHeight = c.iconMaxSize + c.panelHeight / 2 + 2 * c.fontSize;

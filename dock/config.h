@@ -18,8 +18,26 @@ inline constexpr int32_t kDockMaxIcons = 64;
 inline constexpr int32_t kDockMaxIconSize = 256;
 inline constexpr int32_t kDockMaxFontSize = 128;
 inline constexpr int32_t kDockMaxBalloonFrames = 256;
-// A panel piece wider or taller than this is refused, as if its file were missing.
+
+// The magnification weight multiplies the pointer's distance from a slot (16.16 slots, below
+// the reach h = (s + 1) / 2) by 450 in 32 bits. The spread is clamped to the largest odd number
+// not above the icon count, so the icon limit bounds the reach, and the reach bounds that
+// product.
+inline constexpr int32_t kDockMaxReach = 32;
+static_assert(((kDockMaxIcons % 2 != 0 ? kDockMaxIcons : kDockMaxIcons - 1) + 1) / 2 <=
+                  kDockMaxReach,
+              "the icon limit lets the spread's reach exceed its bound");
+static_assert(int64_t{kDockMaxReach} * 65536 * 450 <= INT32_MAX,
+              "the weight's distance product no longer fits 32 bits");
+
+// Images larger than these, in either direction, are refused before decoding, as if their
+// files were missing. Together they bound the images of the largest skin to 144 MiB of
+// pixels: 64 icons of 512 x 512, three panel pieces of 2048 x 2048 and a balloon strip of
+// 512 x 16384, 4 bytes a pixel.
+inline constexpr int32_t kDockMaxIconImageSize = 512;
 inline constexpr int32_t kDockMaxPanelPieceSize = 2048;
+inline constexpr int32_t kDockMaxBalloonWidth = 512;
+inline constexpr int32_t kDockMaxBalloonHeight = 16384;
 
 inline constexpr size_t kDockTextBytes = 255;  // text buffers, terminator included
 

@@ -30,8 +30,10 @@ std::string DockIniPath() {
 }
 
 std::optional<std::string> DockJoinFileName(const std::string& directory, std::string_view value) {
-    // A cut name could open a different file, so a name that does not fit opens nothing.
-    if (value.empty() || directory.size() + value.size() >= kDockMaxPathBytes) {
+    // A cut name could open a different file, so a name that does not fit, or one that a NUL
+    // byte would cut short, opens nothing.
+    if (value.empty() || value.find('\0') != std::string_view::npos ||
+        directory.size() + value.size() >= kDockMaxPathBytes) {
         return std::nullopt;
     }
     std::string path = directory;

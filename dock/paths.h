@@ -26,7 +26,8 @@ std::string DockIniPath();
 
 // `directory` (with its separator) followed by a file-name value from the settings. A
 // backslash in the value is a directory separator on every build. None when the value is
-// empty or the joined path would not fit kDockMaxPathBytes with its terminator.
+// empty, holds a NUL byte, or the joined path would not fit kDockMaxPathBytes with its
+// terminator.
 std::optional<std::string> DockJoinFileName(const std::string& directory, std::string_view value);
 
 }  // namespace ql

@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "dock/headless_host.h"
 #include "dock/paths.h"
+#include "engine/foundation/memory.h"
 #include "engine/image/png_export.h"
 #include "scratch_dir.h"
 
@@ -305,6 +309,130 @@ TEST_F(DockConfigTest, OversizedPanelPieceIsTreatedAsMissing) {
     EXPECT_EQ(DockConfigInstance().panelHeight, 0);
     EXPECT_EQ(DockConfigInstance().panelBorder, 0);
     EXPECT_EQ(p.width, 610);
+}
+
+// A PNG's header claims another size; its CRC is made right again, so only the size is wrong.
+void DeclareSize(const std::string& path, uint32_t width, uint32_t height) {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    uint8_t header[33];
+    file.read(reinterpret_cast<char*>(header), sizeof header);
+    for (int i = 0; i < 4; ++i) {
+        header[16 + i] = static_cast<uint8_t>(width >> (24 - 8 * i));
+        header[20 + i] = static_cast<uint8_t>(height >> (24 - 8 * i));
+    }
+    uint32_t crc = 0xFFFFFFFF;  // over the chunk type and the 13 header bytes
+    for (int i = 12; i < 29; ++i) {
+        crc ^= header[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    crc = ~crc;
+    for (int i = 0; i < 4; ++i) header[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+    file.seekp(0);
+    file.write(reinterpret_cast<const char*>(header), sizeof header);
+}
+
+TEST_F(DockConfigTest, ImagesBeyondTheirLimitsAreRefusedFromTheHeader) {
+    struct Case {
+        const char* name;
+        const char* key;  // the icon or the balloon
+        int width, height;
+        bool loads;
+    };
+    const std::vector<Case> cases = {
+        {"icon at the limit", "Icon1", kDockMaxIconImageSize, kDockMaxIconImageSize, true},
+        {"icon one column over", "Icon1", kDockMaxIconImageSize + 1, 4, false},
+        {"icon one row over", "Icon1", 4, kDockMaxIconImageSize + 1, false},
+        {"balloon wider than the limit", "Balloon", kDockMaxBalloonWidth + 1, 4, false},
+        {"balloon taller than the limit", "Balloon", 4, kDockMaxBalloonHeight + 1, false},
+        {"balloon of 4 frames", "Balloon", 48, 192, true},
+    };
+    for (const Case& c : cases) {
+        WritePng("image.png", c.width, c.height);
+        const bool icon = std::string(c.key) == "Icon1";
+        Load(std::string(icon ? "[Skin0]\n" : "[Define]\nBalloonCount=4\n") + c.key +
+             "=image.png\n");
+        const Surface* loaded = icon ? DockSkinInstance().icons[0] : DockSkinInstance().balloon;
+        EXPECT_EQ(loaded != nullptr, c.loads) << c.name;
+    }
+}
+
+// Sixty-four icons, the panel and the balloon all naming one file of a few dozen bytes whose
+// header declares 23170 x 23170 pixels: the skin loads as nothing, in bounded memory.
+TEST_F(DockConfigTest, HostileSkinLoadsInBoundedMemory) {
+    WritePng("bomb.png", 4, 4);
+    DeclareSize(dir_.File("bomb.png"), 23170, 23170);
+    std::string ini = "[Define]\nIconCount=64\nBalloon=bomb.png\nBalloonCount=4\n[Skin0]\n";
+    for (int i = 1; i <= 64; ++i) ini += "Icon" + std::to_string(i) + "=bomb.png\n";
+    ini += "PanelLeft=bomb.png\nPanelRight=bomb.png\nPanelMiddle=bomb.png\n";
+    std::ofstream(DockIniPath(), std::ios::binary) << ini;
+    const test::ChildOutcome outcome = test::RunInChild([] {
+        test::LimitAddressSpace(rlim_t{512} << 20);
+        MemResetPeaks();
+        DockWindowPlacement p{};
+        DockLoadConfig(&p.width, &p.height, &p.left, &p.top, &p.alwaysOnTop);
+        const DockSkin& skin = DockSkinInstance();
+        for (int i = 0; i < 64; ++i) {
+            if (skin.icons[i] != nullptr) return 1;
+        }
+        if (skin.panelLeft != nullptr || skin.panelMiddle != nullptr || skin.balloon != nullptr) {
+            return 2;
+        }
+        return MemLargestRequest() < (1 << 20) ? 0 : 3;
+    });
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_EQ(outcome.status, 0);
+}
+
+TEST_F(DockConfigTest, NameCutByANulByteOpensNothing) {
+    WritePng("a.png", 8, 8);
+    const std::string ini = std::string("[Define]\nIconCount=2\n[Skin0]\nIcon1=a.png") +
+                            std::string(1, '\0') + "junk\nIcon2=a.png\n";
+    Load(ini);
+    EXPECT_EQ(DockSkinInstance().icons[0], nullptr);
+    EXPECT_NE(DockSkinInstance().icons[1], nullptr);
+    EXPECT_EQ(DockJoinFileName(dir_.Path(), std::string("a.png\0x", 7)), std::nullopt);
+}
+
+TEST_F(DockConfigTest, LoneCarriageReturnLineEndsAreRead) {
+    const DockWindowPlacement p = Load("[Define]\rIconCount=3\rFontSize=20\rLocationLeft=-40\r");
+    EXPECT_EQ(DockConfigInstance().iconCount, 3);
+    EXPECT_EQ(DockConfigInstance().fontSize, 20);
+    EXPECT_EQ(p.left, -40);
+}
+
+// A FIFO named as the settings file or as an image reads as missing at once; a blocking open
+// would hang the load, and the title lookup on every hover.
+TEST_F(DockConfigTest, FifoSettingsOrImagesReadAsMissing) {
+    ASSERT_EQ(mkfifo(dir_.File("fifo.png").c_str(), 0600), 0);
+    WritePng("a.png", 8, 8);
+    std::ofstream(DockIniPath(), std::ios::binary)
+        << "[Define]\nIconCount=2\n[Skin0]\nIcon1=fifo.png\nIcon2=a.png\n[Title]\nTitle1=One\n";
+    const test::ChildOutcome images = test::RunInChild(
+        [] {
+            DockWindowPlacement p{};
+            DockLoadConfig(&p.width, &p.height, &p.left, &p.top, &p.alwaysOnTop);
+            const DockSkin& skin = DockSkinInstance();
+            return skin.icons[0] == nullptr && skin.icons[1] != nullptr ? 0 : 1;
+        },
+        std::chrono::seconds(10));
+    EXPECT_TRUE(images.finished);
+    EXPECT_EQ(images.status, 0);
+
+    std::filesystem::remove(DockIniPath());
+    ASSERT_EQ(mkfifo(DockIniPath().c_str(), 0600), 0);
+    const test::ChildOutcome settings = test::RunInChild(
+        [] {
+            DockWindowPlacement p{};
+            DockLoadConfig(&p.width, &p.height, &p.left, &p.top, &p.alwaysOnTop);
+            char title[kDockTextBytes];
+            DockReadTitle(1, title, sizeof title);
+            return DockConfigInstance().iconCount == 10 && std::strcmp(title, "未知名称") == 0
+                       ? 0
+                       : 1;
+        },
+        std::chrono::seconds(10));
+    EXPECT_TRUE(settings.finished);
+    EXPECT_EQ(settings.status, 0);
 }
 
 // The demo skin the build draws, loaded end to end through the real settings file.
