@@ -104,6 +104,11 @@ bool PrepareOutputs(const RenderOptions& options, const std::vector<RenderAction
         return false;
     }
     if (!options.sheetPath.empty()) {
+        std::error_code code;
+        if (std::filesystem::is_directory(options.sheetPath, code)) {
+            Complain("--sheet " + options.sheetPath + ": a folder, not a file name");
+            return false;
+        }
         const std::string parent = std::filesystem::path(options.sheetPath).parent_path().string();
         if (!RenderPrepareFolder(parent.empty() ? "." : parent, &error)) {
             Complain("--sheet " + options.sheetPath + ": " + error);

@@ -38,6 +38,7 @@ TEST(RenderTool, BadInputGetsItsMessageAndStatus2AndWritesNoPicture) {
          "--out %file.txt/sub: cannot create the folder"},
         {"0 shot early\n", {"--frames", "%file.txt/f", QL_DEMO_DIR}, "--frames %file.txt/f: "},
         {"0 shot early\n", {"--sheet", "%file.txt/s.png", QL_DEMO_DIR}, "--sheet %file.txt/s.png: "},
+        {"0 shot early\n", {"--sheet", "%", QL_DEMO_DIR}, "--sheet %: a folder, not a file name"},
         {"0 shot early\n", {"--plugin-log", "%file.txt/log", QL_DEMO_DIR}, "--plugin-log %file.txt/"},
         {"10 move 1 1\n", {"--sheet", "%s.png", QL_DEMO_DIR}, "the script takes no shot"},
         {"# nothing\n", {QL_DEMO_DIR}, "%bad.script: the script has no action"},
