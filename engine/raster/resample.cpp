@@ -186,11 +186,9 @@ void KernelPassesFast(Surface* dst, const Surface* src, const Rect16& D,
                       int32_t g, int32_t h, int32_t* cells, bool clamp, uint8_t mode) {
     const Pixel* rows[kMaxFastTaps];
     int16_t weights[kMaxFastTaps];
-    auto channel = [clamp](int32_t sum) {
-        if (!clamp) return (sum >> 16) & 255;
-        if (sum < 0) return 0;
-        return sum > 0xFF0000 ? 255 : sum >> 16;
-    };
+    constexpr int32_t kChunk = 256;
+    Pixel samples[kChunk];
+    const int32_t wD = D.right - D.left;
     for (int32_t y = D.top; y < D.bottom; ++y) {
         const ContributorRun& V = vertical.entries[y - D.top];
         for (int32_t k = 0; k < V.count; ++k) {
@@ -200,30 +198,57 @@ void KernelPassesFast(Surface* dst, const Surface* src, const Rect16& D,
         const Pixel ref = *PixelAt(src, (g + h) / 2, V.contributors[V.count / 2].index);
         KernelColumnSums(rows, weights, V.count, ref, h - g + 1, cells);
 
+        // Copy mode stores the pixels straight into the row; blending takes them a chunk at a
+        // time through the row blender, which leaves transparent ones out as Finish does.
         Pixel* out = PixelAt(dst, D.left, y);
-        for (int32_t x = 0; x < D.right - D.left; ++x) {
-            const ContributorRun& H = horizontal.entries[x];
-            int32_t sum[4] = {0, 0, 0, 0};
-            for (int32_t k = 0; k < H.count; ++k) {
-                const int32_t w = H.contributors[k].weight;
-                const int32_t* cell = cells + 4 * (H.contributors[k].index - g);
-                for (int ch = 0; ch < 4; ++ch) sum[ch] += w * cell[ch];
-            }
-            const Pixel pixel =
-                PackArgb(channel(sum[3]), channel(sum[2]), channel(sum[1]), channel(sum[0]));
-            if (mode != BlendCopy && Channel(pixel, 24) == 0) continue;
-            Finish(out + x, pixel, mode, src->opacity);
+        for (int32_t x = 0; x < wD; x += kChunk) {
+            const int32_t n = std::min(kChunk, wD - x);
+            Pixel* to = mode == BlendCopy ? out + x : samples;
+            KernelRowPixels(horizontal.entries + x, n, cells, g, clamp, to);
+            if (mode != BlendCopy) BlendRow(out + x, samples, n, src->opacity);
         }
     }
+}
+
+bool KeyMatches(const ContributorKey& key, int32_t dstStart, int32_t dstEnd, int32_t srcStart,
+                int32_t srcEnd, int32_t kind) {
+    return key.valid && key.dstStart == dstStart && key.dstEnd == dstEnd &&
+           key.srcStart == srcStart && key.srcEnd == srcEnd && key.kind == kind;
+}
+
+// BuildContributors into a shared table, skipped when the table already holds these arguments'
+// runs (unless `fresh`); the key records the arguments of a successful build.
+bool BuildShared(ContributorTable* table, ContributorKey* key, int32_t dstStart, int32_t dstEnd,
+                 int32_t srcStart, int32_t srcEnd, int32_t kind, bool fresh) {
+    if (!fresh && KeyMatches(*key, dstStart, dstEnd, srcStart, srcEnd, kind)) return true;
+    const bool built =
+        BuildContributors(table, dstStart, dstEnd, srcStart, srcEnd, kind) == ResultOk;
+    *key = {dstStart, dstEnd, srcStart, srcEnd, kind, built};
+    return built;
+}
+
+// The working row of `columns` source columns, four sums each; it only grows.
+int32_t* WorkingRow(ResampleState& state, int64_t columns) {
+    const int64_t needed = 4 * columns;
+    if (needed <= state.cellCapacity) return state.cells;
+    auto* cells = static_cast<int32_t*>(AllocArray(needed, sizeof(int32_t)));
+    if (cells == nullptr) return nullptr;
+    MemFree(state.cells);
+    state.cells = cells;
+    state.cellCapacity = static_cast<int32_t>(needed);
+    return cells;
 }
 
 // The whole kernel drawing; the caller holds the Lock.
 void KernelLocked(Surface* dst, const Surface* src, const Rect16& D, const Rect16& S, uint8_t kind,
                   uint8_t mode, bool reference) {
-    ContributorTable& horizontal = Resampler().horizontal;
-    ContributorTable& vertical = Resampler().vertical;
-    if (BuildContributors(&horizontal, D.left, D.right, S.left, S.right, kind) != ResultOk ||
-        BuildContributors(&vertical, D.top, D.bottom, S.top, S.bottom, kind) != ResultOk) {
+    ResampleState& state = Resampler();
+    ContributorTable& horizontal = state.horizontal;
+    ContributorTable& vertical = state.vertical;
+    if (!BuildShared(&horizontal, &state.horizontalKey, D.left, D.right, S.left, S.right, kind,
+                     reference) ||
+        !BuildShared(&vertical, &state.verticalKey, D.top, D.bottom, S.top, S.bottom, kind,
+                     reference)) {
         return;
     }
     int32_t g = std::numeric_limits<int32_t>::max(), h = std::numeric_limits<int32_t>::min();
@@ -234,19 +259,19 @@ void KernelLocked(Surface* dst, const Surface* src, const Rect16& D, const Rect1
             h = std::max(h, run.contributors[k].index);
         }
     }
-    auto* cells = static_cast<Cell*>(AllocArray(static_cast<int64_t>(h) - g + 1, sizeof(Cell)));
-    if (cells == nullptr) return;
+    static_assert(sizeof(Cell) == 4 * sizeof(int32_t));
+    int32_t* row = WorkingRow(state, static_cast<int64_t>(h) - g + 1);
+    if (row == nullptr) return;
     const bool clamp = kind == FilterLanczos3 || kind == FilterMitchell;
     if (!reference && FitsFastPasses(horizontal, vertical)) {
-        KernelPassesFast(dst, src, D, horizontal, vertical, g, h, reinterpret_cast<int32_t*>(cells),
-                         clamp, mode);
+        KernelPassesFast(dst, src, D, horizontal, vertical, g, h, row, clamp, mode);
     } else {
+        auto* cells = reinterpret_cast<Cell*>(row);
         for (int32_t y = D.top; y < D.bottom; ++y) {
             FilterColumns(src, vertical.entries[y - D.top], g, h, cells);
             FilterRow(dst, D, horizontal, cells, g, y, clamp, mode, src->opacity);
         }
     }
-    MemFree(cells);
 }
 
 // Columns are taken a chunk of this many at a time, prepared once for all rows of the chunk.

@@ -35,12 +35,23 @@ struct ContributorTable {
     int32_t cap;
 };
 
+// The arguments of a shared table's last successful build, so that a kernel drawing of the same
+// sizes and kernel reuses the table instead of building it again.
+struct ContributorKey {
+    int32_t dstStart, dstEnd, srcStart, srcEnd, kind;
+    bool valid;
+};
+
 struct ResampleState {
     Lock lock;
     GrowArray columns;  // StretchNearest: source columns; StretchBilinear: source x, Fixed
     GrowArray rows;     // StretchBilinear: source y, Fixed
     ContributorTable horizontal;
     ContributorTable vertical;
+    ContributorKey horizontalKey;
+    ContributorKey verticalKey;
+    int32_t* cells;  // StretchKernel's working row, four sums per source column; only grows
+    int32_t cellCapacity;
 };
 
 // The resampler's state, made with its Lock and scratch tables on first use. Without a Lock
@@ -82,7 +93,8 @@ void StretchNearest(Surface* dst, const Surface* src, const Rect16* D, const Rec
                     uint8_t mode);
 
 // The sample-by-sample and 64-bit forms of the two scalers, kept as the references the fast
-// forms above are tested against; same contracts and same pixels.
+// forms above are tested against; same contracts and same pixels. The kernel reference builds
+// its tables afresh on every call.
 void StretchBilinearReference(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S,
                               uint8_t mode);
 void StretchKernelReference(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S,

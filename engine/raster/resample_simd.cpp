@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "engine/raster/kernel_row.h"
 #include "engine/raster/simd.h"
 
 #if defined(QL_SIMD_X86)
@@ -378,6 +379,48 @@ void KernelColumnSums(const Pixel* const* rows, const int16_t* weights, int32_t 
     }
 #endif
     KernelColumnSumsFrom(rows, weights, taps, ref, 0, width, cells);
+}
+
+namespace {
+
+// The horizontal pass one channel at a time: the form for builds and runs without vectors.
+void KernelRowPixelsScalar(const ContributorRun* runs, int32_t count, const int32_t* cells,
+                           int32_t g, bool clamp, Pixel* out) {
+    auto channel = [clamp](int32_t sum) {
+        if (!clamp) return (sum >> 16) & 255;
+        if (sum < 0) return 0;
+        return sum > 0xFF0000 ? 255 : sum >> 16;
+    };
+    for (int32_t x = 0; x < count; ++x) {
+        const ContributorRun& run = runs[x];
+        int32_t sum[4] = {0, 0, 0, 0};
+        for (int32_t k = 0; k < run.count; ++k) {
+            const int32_t w = run.contributors[k].weight;
+            const int32_t* cell = cells + 4 * (run.contributors[k].index - g);
+            for (int ch = 0; ch < 4; ++ch) sum[ch] += w * cell[ch];
+        }
+        out[x] = PackArgb(static_cast<uint32_t>(channel(sum[3])),
+                          static_cast<uint32_t>(channel(sum[2])),
+                          static_cast<uint32_t>(channel(sum[1])),
+                          static_cast<uint32_t>(channel(sum[0])));
+    }
+}
+
+}  // namespace
+
+void KernelRowPixels(const ContributorRun* runs, int32_t count, const int32_t* cells, int32_t g,
+                     bool clamp, Pixel* out) {
+#if defined(QL_SIMD_X86)
+    if (SimdUseAvx2()) {
+        KernelRowPixelsAvx2(runs, count, cells, g, clamp, out);
+        return;
+    }
+    if (SimdUseSse2()) {
+        KernelRowPixelsBody<Vec128>(runs, count, cells, g, clamp, out);
+        return;
+    }
+#endif
+    KernelRowPixelsScalar(runs, count, cells, g, clamp, out);
 }
 
 }  // namespace ql

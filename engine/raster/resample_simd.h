@@ -45,6 +45,14 @@ bool BilinearPlanColumns(const Surface* src, const Fixed* columns, int32_t count
 void BilinearSamplePlannedRow(const BilinearPlan& plan, const Surface* src, int32_t yi, int32_t yn,
                               uint32_t fy, Pixel* out);
 
+// Horizontal kernel pass: for each of `count` destination pixels, the sums of its run's weights
+// times the working row's cells (four 32-bit sums, blue, green, red, alpha, per source column,
+// the first for column g), each channel taken from bits 16–23 (clamped to 0 … 255 first when
+// `clamp`), packed into out[i]. The products and sums must fit 32 bits.
+struct ContributorRun;
+void KernelRowPixels(const ContributorRun* runs, int32_t count, const int32_t* cells, int32_t g,
+                     bool clamp, Pixel* out);
+
 // Vertical kernel pass for one destination row: for each source column x of `width` columns
 // starting at `rows[k] + 0`, the weighted sums over the `taps` rows of the pixels' blue, green,
 // red and alpha bytes, a transparent pixel bringing `ref`'s colour and no alpha. Writes four

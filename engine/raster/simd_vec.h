@@ -68,6 +68,29 @@ struct Vec128 {
     static bool AllOf(V a, V mask) {
         return _mm_movemask_epi8(_mm_cmpeq_epi32(And(a, mask), mask)) == 0xFFFF;
     }
+
+    // The low 32 bits of each lane's product (signed or not, they are the same bits); one
+    // instruction where SSE4.1 is there (files compiled for AVX2), two 64-bit products otherwise.
+    static V Mul32(V a, V b) {
+#if defined(__SSE4_1__)
+        return _mm_mullo_epi32(a, b);
+#else
+        const V even = _mm_mul_epu32(a, b);
+        const V odd = _mm_mul_epu32(_mm_srli_si128(a, 4), _mm_srli_si128(b, 4));
+        return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                                  _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+#endif
+    }
+    // Signed 32-bit comparisons and shifts.
+    static V MaxSigned32(V a, V b) { return Select(_mm_cmpgt_epi32(a, b), a, b); }
+    static V MinSigned32(V a, V b) { return Select(_mm_cmpgt_epi32(a, b), b, a); }
+    template <int n>
+    static V ShiftRightSigned32(V a) { return _mm_srai_epi32(a, n); }
+    // The four lanes, each 0 … 255, as the four bytes of one 32-bit value (lane 0 lowest).
+    static uint32_t PackBytes(V a) {
+        const V words = _mm_packs_epi32(a, a);
+        return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+    }
 };
 
 #if defined(__AVX2__)

@@ -316,6 +316,42 @@ TEST(ScalerPaths, IconSizesMatch) {
     }
 }
 
+// Kernel drawings reuse the tables of the last sizes and kernel: repeated sizes with another
+// kernel, another source rectangle of the same size elsewhere, or the same rectangles after a
+// different drawing must each give the pixels of the reference, which builds its tables afresh.
+TEST(ScalerPaths, KernelTablesReusedOnlyForTheSameSizesAndKernel) {
+    PixelSource pixels(77);
+    SurfacePtr src = RandomPicture(pixels, 64, 64, BlendCopy, 255);
+    struct Step {
+        uint8_t kind;
+        Rect16 D, S;
+    };
+    const Step steps[] = {
+        {FilterLanczos3, {0, 0, 20, 20}, {0, 0, 48, 48}},
+        {FilterLanczos3, {0, 0, 20, 20}, {0, 0, 48, 48}},    // the same again: reused
+        {FilterMitchell, {0, 0, 20, 20}, {0, 0, 48, 48}},    // same sizes, another kernel
+        {FilterMitchell, {0, 0, 20, 20}, {10, 12, 58, 60}},  // same sizes, source moved
+        {FilterMitchell, {3, 5, 23, 25}, {10, 12, 58, 60}},  // destination moved
+        {FilterTriangle, {0, 0, 31, 17}, {0, 0, 64, 64}},
+        {FilterLanczos3, {0, 0, 20, 20}, {0, 0, 48, 48}},  // back to the first after others
+    };
+    for (const Step& step : steps) {
+        const Rect16 S = step.S;
+        SurfacePtr a = RandomPicture(pixels, 32, 32, BlendAlpha, 255);
+        SurfacePtr b = MakeSurface(32, 32);
+        std::copy(a->pixels, a->pixels + 32 * 32, b->pixels);
+        StretchKernel(a.get(), src.get(), &step.D, &S, step.kind, BlendCopy);
+        StretchKernelReference(b.get(), src.get(), &step.D, &S, step.kind, BlendCopy);
+        ASSERT_EQ(PixelsOf(a.get()), PixelsOf(b.get()))
+            << "kind " << int(step.kind) << " D " << step.D.left << "," << step.D.top << " S "
+            << S.left << "," << S.top;
+        // The reference rebuilt the shared tables for the same arguments; the fast form must
+        // still match when it next reuses them.
+        StretchKernel(a.get(), src.get(), &step.D, &S, step.kind, BlendCopy);
+        ASSERT_EQ(PixelsOf(a.get()), PixelsOf(b.get())) << "kind " << int(step.kind);
+    }
+}
+
 // Column sets for the planned bilinear rows: evenly stepped ones at enlargements and shrinks
 // up to the planner's limit, and sorted random positions; whole-pixel columns (fx = 0), the
 // last column with a fraction and lengths that leave a short last group among them.

@@ -416,6 +416,22 @@ TEST_F(Resample, KernelDrawsNothingWhenAnyAllocationFails) {
     EXPECT_TRUE(completed);
 }
 
+// Once a drawing of some sizes and kernel has built its tables and working row, the next one of
+// the same sizes and kernel allocates nothing; another kernel builds again.
+TEST_F(Resample, KernelOfTheSameSizesAndKernelAllocatesNothing) {
+    SurfacePtr src = MakeFilled(40, 30, Grey(90));
+    SurfacePtr dst = MakeFilled(13, 11, 0);
+    const Rect16 D = R(0, 0, 13, 11), S = R(0, 0, 40, 30);
+    StretchKernel(dst.get(), src.get(), &D, &S, FilterBSpline, BlendCopy);
+    FailAllocation(-1);  // counts without failing
+    StretchKernel(dst.get(), src.get(), &D, &S, FilterBSpline, BlendCopy);
+    EXPECT_EQ(g_allocCalls, 0);
+    StretchKernel(dst.get(), src.get(), &D, &S, FilterHanning, BlendCopy);
+    EXPECT_GT(g_allocCalls, 0);
+    ResampleSetAllocator(nullptr);
+    EXPECT_EQ(At(dst.get(), 6, 5), Grey(90));
+}
+
 // ---- StretchKernel ----------------------------------------------------------------------------
 
 TEST_F(Resample, KernelShrinksGreyRampByHandValues) {
