@@ -78,6 +78,12 @@ bool RenderWritePng(const std::string& path, const uint32_t* pixels, int32_t wid
     }
     std::error_code code;
     std::filesystem::rename(partial, path, code);
+    if (code && std::filesystem::is_regular_file(path)) {
+        // Some C runtimes refuse to rename over an existing file; the new picture is whole, so
+        // the old one may go first.
+        std::filesystem::remove(path, code);
+        std::filesystem::rename(partial, path, code);
+    }
     if (code) {
         std::remove(partial.c_str());
         *error = "cannot rename into place: " + code.message();
