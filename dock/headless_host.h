@@ -44,7 +44,9 @@ class HeadlessHost final : public DockHost {
 
     // The start sequence of a desktop host: install this host, load the settings, install the
     // event handler, the present and the virtual clock, start the engine, then the first show
-    // (scene and title). False when the engine does not start. Now() is 0 afterwards.
+    // (scene and title). False when the engine does not start, when another host's session
+    // is running, or when the window's size differs from the engine's frame (the engine keeps
+    // its first size for the process). Now() is 0 afterwards.
     bool Start();
 
     // One 10 ms pump tick: the clock advances, a due cursor poll posts a move when the cursor's
@@ -52,6 +54,9 @@ class HeadlessHost final : public DockHost {
     void Step();
     // Steps until `ms` more milliseconds have passed (or the program ended).
     void Run(uint32_t ms);
+    // A message loop busy elsewhere: the clock moves on by `ms` without a tick, so the next
+    // Step's timer tick comes late and may skip animation steps.
+    void Stall(uint32_t ms);
     uint32_t Now() const;
 
     // Pointer input as the window's message handlers post it, in client coordinates taken as

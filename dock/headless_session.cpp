@@ -73,7 +73,8 @@ bool HeadlessHost::Abandon() {
 }
 
 bool HeadlessHost::Start() {
-    if (started_) return false;
+    // The dock's records exist once per process: one session at a time.
+    if (started_ || (g_presentingHost != nullptr && g_presentingHost != this)) return false;
     DockInstallHost(this);
     int32_t width = 0, height = 0, left = 0, top = 0, alwaysOnTop = 0;
     DockLoadConfig(&width, &height, &left, &top, &alwaysOnTop);
@@ -121,6 +122,10 @@ void HeadlessHost::Step() {
 void HeadlessHost::Run(uint32_t ms) {
     const uint32_t end = Now() + ms;
     while (started_ && !ended_ && static_cast<int32_t>(end - Now()) > 0) Step();
+}
+
+void HeadlessHost::Stall(uint32_t ms) {
+    if (started_ && !ended_) g_virtualTicks += ms;
 }
 
 uint32_t HeadlessHost::Now() const {

@@ -1,0 +1,37 @@
+// The click's way out of the dock: the launcher plug-in, found only beside the executable.
+#include "dock/launch.h"
+
+#include <string>
+
+#include "dock/paths.h"
+#include "engine/foundation/platform.h"
+
+namespace ql {
+namespace {
+
+DockLaunchOverride g_override = nullptr;
+
+using PluginEntry = int32_t (*)(int32_t);
+
+}  // namespace
+
+void DockSetLaunchOverride(DockLaunchOverride launch) {
+    g_override = launch;
+}
+
+int32_t DockLaunch(int32_t iconNumber) {
+    if (g_override != nullptr) return g_override(iconNumber);
+    // Only the full path: a bare file name would let the library search path choose the code
+    // that runs. Without a known directory there is no plug-in.
+    const std::string directory = DockExecutableDirectory();
+    if (directory.empty()) return 0;
+    const std::string path = directory + kPluginFileName;
+    // Loaded at every click and never freed: a library already loaded only gains a reference.
+    void* library = PlatformLoadLibrary(path.c_str());
+    if (library == nullptr) return 0;
+    void* entry = PlatformFindSymbol(library, kPluginEntryPoint);
+    if (entry == nullptr) return 0;
+    return reinterpret_cast<PluginEntry>(entry)(iconNumber);
+}
+
+}  // namespace ql

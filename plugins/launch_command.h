@@ -1,0 +1,33 @@
+// What the launcher plug-in starts for an icon: the command line from the "[Launch]" section
+// of its settings file, split into the program and its arguments.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ql::plugin {
+
+// Settings files above this size are not read, as in the dock.
+inline constexpr size_t kLaunchSettingsMaxBytes = 1 << 20;
+
+// The value of "Command<number>" in the first "[Launch]" section of `settings`, names compared
+// without regard to ASCII case, blanks around the value removed; none when absent.
+std::optional<std::string> FindLaunchCommand(std::string_view settings, int32_t number);
+
+// Splits at blanks; double quotes group blanks into one argument and are removed, and a
+// backslash before a double quote or another backslash takes that character literally. Empty
+// for a line of blanks. An unclosed quote runs to the end of the line.
+std::vector<std::string> SplitCommandLine(std::string_view line);
+
+// An argument "~" or starting with "~/" begins with `home` instead of the "~" (no shell does
+// it for us); nothing changes without a home directory.
+void ExpandHomeDirectory(std::vector<std::string>* args, const char* home);
+
+// Reads `path` whole; none when it is missing, unreadable or too large.
+std::optional<std::string> ReadSettingsFile(const std::string& path);
+
+}  // namespace ql::plugin
