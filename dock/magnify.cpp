@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "dock/config.h"
 #include "dock/context.h"
@@ -134,6 +135,94 @@ void DrawPanelAround(const DockGeometry& g, int32_t left, int32_t right, bool ma
     DirtyAdd(&rect, ctx.panelLayer);
 }
 
+
+// The drawing's edges and steps, shared by the row-wise and the pixel-by-pixel forms.
+struct SubpixelPlan {
+    int32_t stepX, stepY;
+    int32_t x0, y0, cols, rows;
+    int32_t coverLeft, coverTop;
+};
+
+SubpixelPlan PlanSubpixel(const Surface* src, const FixRect& f) {
+    SubpixelPlan plan;
+    plan.stepX = ScaleStep(src->width, f.right - f.left);
+    plan.stepY = ScaleStep(src->height, f.bottom - f.top);
+    plan.x0 = FixFloor(f.left);
+    plan.y0 = FixFloor(f.top);
+    plan.cols = FixCeil(f.right) - plan.x0;
+    plan.rows = FixCeil(f.bottom) - plan.y0;
+    plan.coverLeft = 65535 - (f.left & 0xFFFF);
+    plan.coverTop = 65535 - (f.top & 0xFFFF);
+    return plan;
+}
+
+// Writes a sample by the drawing's rule: interior pixels take any sample that is not fully
+// transparent; the first row and column weigh its alpha by their coverage.
+inline void WriteSample(Pixel* out, Pixel sample, bool edge, uint32_t weight) {
+    if (!edge) {
+        if (PixelAlpha(sample) != 0) *out = sample;
+        return;
+    }
+    const uint32_t a = (PixelAlpha(sample) * weight) >> 8;
+    if (a > 0) *out = WithAlpha(sample, a);
+}
+
+// Where one column samples the source: the same for every row.
+struct SampleColumn {
+    int32_t x;       // destination column
+    int32_t xi, xn;  // source column and its right neighbour (the edge repeats)
+    uint32_t fx;     // fraction toward xn, in 1/256
+    bool first;      // the drawing's first column
+};
+
+// A pixel's four channels in 32-bit lanes of two words (blue and red, green and alpha), so that
+// one multiplication weighs two channels; a lane never exceeds 255 × 1024.
+struct Lanes {
+    uint64_t blueRed;
+    uint64_t greenAlpha;
+};
+
+inline Lanes Spread(Pixel p) {
+    return {(p & 0xFF) | static_cast<uint64_t>(p & 0xFF0000) << 16,
+            (p >> 8 & 0xFF) | static_cast<uint64_t>(p >> 24) << 32};
+}
+
+inline Lanes Weigh(Lanes sum, Pixel p, uint32_t weight) {
+    const Lanes l = Spread(p);
+    return {sum.blueRed + l.blueRed * weight, sum.greenAlpha + l.greenAlpha * weight};
+}
+
+// Each lane shifted right on its own and packed back; every lane holds at most 255 afterwards.
+inline Pixel Pack(Lanes l, int shift) {
+    const uint32_t blue = static_cast<uint32_t>(l.blueRed >> shift) & 0xFF;
+    const uint32_t red = static_cast<uint32_t>(l.blueRed >> (32 + shift)) & 0xFF;
+    const uint32_t green = static_cast<uint32_t>(l.greenAlpha >> shift) & 0xFF;
+    const uint32_t alpha = static_cast<uint32_t>(l.greenAlpha >> (32 + shift)) & 0xFF;
+    return alpha << 24 | red << 16 | green << 8 | blue;
+}
+
+// SurfaceSampleBilinear's arithmetic for a position already known to lie inside the source.
+inline Pixel SampleInside(const Pixel* row0, const Pixel* row1, const SampleColumn& col,
+                          uint32_t fy) {
+    const Pixel p00 = row0[col.xi];
+    const uint32_t fx = col.fx;
+    if (fx == 0 && fy == 0) return p00;
+    if (fx == 0) return Pack(Weigh(Weigh({0, 0}, row1[col.xi], fy), p00, 256 - fy), 8);
+    const Pixel p10 = row0[col.xn];
+    if (fy == 0) return Pack(Weigh(Weigh({0, 0}, p10, fx), p00, 256 - fx), 8);
+    // Linear weights in 1/1024 that sum to 1024, as the sampler uses them.
+    Lanes sum = Weigh({0, 0}, p00, 512 - fx - fy);
+    sum = Weigh(sum, p10, 256 + fx - fy);
+    sum = Weigh(sum, row1[col.xi], 256 - fx + fy);
+    sum = Weigh(sum, row1[col.xn], fx + fy);
+    return Pack(sum, 10);
+}
+
+// A Fixed source position inside 0 … size - 1 (as pixels), or none.
+inline bool InsideSource(int64_t position, int32_t size) {
+    return position >= 0 && position <= std::numeric_limits<Fixed>::max() &&
+           (position >> 16) <= size - 1;
+}
 }  // namespace
 
 Fixed DockSlotWeight(int32_t slot, Fixed p, int32_t reach) {
@@ -145,7 +234,51 @@ Fixed DockSlotWeight(int32_t slot, Fixed p, int32_t reach) {
     return FixTan(angle);
 }
 
+// Row-wise: the columns' source positions are planned once, each row's source rows and
+// fraction once per row, and only destination pixels inside the Surface are visited.
 void DrawScaledSubpixel(Surface* dst, const Surface* src, const FixRect* rect) {
+    if (dst == nullptr || src == nullptr || rect == nullptr) return;
+    const SubpixelPlan plan = PlanSubpixel(src, *rect);
+    if (plan.rows <= 0 || plan.cols <= 0) return;
+
+    std::vector<SampleColumn> columns;
+    columns.reserve(static_cast<size_t>(std::min(plan.cols, static_cast<int32_t>(dst->width))));
+    int64_t sx = 0;
+    for (int32_t c = 0; c < plan.cols; ++c) {
+        const int32_t x = plan.x0 + c;
+        if (x >= 0 && x < dst->width && InsideSource(sx, src->width)) {
+            const int32_t xi = static_cast<int32_t>(sx >> 16);
+            const int32_t xn = xi + 1 < src->width ? xi + 1 : xi;
+            columns.push_back({x, xi, xn, static_cast<uint32_t>(sx >> 8) & 255, c == 0});
+        }
+        sx += c == 0 ? FirstAdvance(plan.coverLeft, plan.stepX) : plan.stepX;
+    }
+
+    int64_t sy = 0;
+    for (int32_t r = 0; r < plan.rows; ++r) {
+        const int32_t y = plan.y0 + r;
+        if (y >= 0 && y < dst->height && InsideSource(sy, src->height)) {
+            const int32_t yi = static_cast<int32_t>(sy >> 16);
+            const int32_t yn = yi + 1 < src->height ? yi + 1 : yi;
+            const Pixel* row0 = src->pixels + yi * src->width;
+            const Pixel* row1 = src->pixels + yn * src->width;
+            const uint32_t fy = static_cast<uint32_t>(sy >> 8) & 255;
+            Pixel* out = dst->pixels + y * dst->width;
+            const uint32_t rowWeight =
+                r == 0 ? (static_cast<uint32_t>(plan.coverTop) * 256) >> 16 : 256;
+            const uint32_t cornerWeight =
+                (static_cast<uint32_t>(plan.coverLeft) * rowWeight) >> 16;
+            for (const SampleColumn& col : columns) {
+                const Pixel sample = SampleInside(row0, row1, col, fy);
+                const bool edge = r == 0 || col.first;
+                WriteSample(out + col.x, sample, edge, col.first ? cornerWeight : rowWeight);
+            }
+        }
+        sy += r == 0 ? FirstAdvance(plan.coverTop, plan.stepY) : plan.stepY;
+    }
+}
+
+void DrawScaledSubpixelReference(Surface* dst, const Surface* src, const FixRect* rect) {
     if (dst == nullptr || src == nullptr || rect == nullptr) return;
     const FixRect& f = *rect;
     const int32_t stepX = ScaleStep(src->width, f.right - f.left);
@@ -167,7 +300,7 @@ void DrawScaledSubpixel(Surface* dst, const Surface* src, const FixRect* rect) {
             const int32_t x = x0 + c;
             Pixel sample;
             const bool inside = x >= 0 && y >= 0 && x < dst->width && y < dst->height;
-            if (inside && sx <= std::numeric_limits<Fixed>::max() &&
+            if (inside && sx >= 0 && sy >= 0 && sx <= std::numeric_limits<Fixed>::max() &&
                 sy <= std::numeric_limits<Fixed>::max() &&
                 SurfaceSampleBilinear(src, static_cast<Fixed>(sx), static_cast<Fixed>(sy),
                                       &sample) == ResultOk) {

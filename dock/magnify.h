@@ -17,6 +17,9 @@ Fixed DockSlotWeight(int32_t slot, Fixed p, int32_t reach);
 // Draws the whole of `src` into the FixRect `rect` of `dst` with coverage-weighted top and left
 // edges; every pixel written replaces the destination pixel.
 void DrawScaledSubpixel(Surface* dst, const Surface* src, const FixRect* rect);
+// The same drawing pixel by pixel, each sample taken by SurfaceSampleBilinear: the form the
+// row-wise one above is checked against.
+void DrawScaledSubpixelReference(Surface* dst, const Surface* src, const FixRect* rect);
 
 // Where the magnified layout puts one icon: its Fixed columns and size; `magnified` false for
 // an icon beyond the reach, which stands at rest at a whole-pixel place.

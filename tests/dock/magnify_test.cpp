@@ -178,5 +178,37 @@ TEST_F(SubpixelTest, EmptyOrInvertedRectanglesDrawNothing) {
     for (int32_t i = 0; i < 64; ++i) ASSERT_EQ(dst->pixels[i], kUntouched) << i;
 }
 
+// The row-wise drawing against the pixel-by-pixel one: sources of every kind of alpha, edges at
+// any fraction, rectangles partly or wholly outside the destination, shrinking and enlarging.
+TEST_F(SubpixelTest, RowWiseDrawingEqualsThePixelByPixelForm) {
+    uint32_t seed = 12345;
+    const auto next = [&seed](uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % range;
+    };
+    for (int round = 0; round < 400; ++round) {
+        const int32_t w = 1 + static_cast<int32_t>(next(40));
+        const int32_t h = 1 + static_cast<int32_t>(next(40));
+        Surface* src = Make(w, h, 0);
+        for (int32_t i = 0; i < w * h; ++i) {
+            const uint32_t alpha = next(4) == 0 ? next(3) : next(256);  // many near 0
+            src->pixels[i] = alpha << 24 | next(1u << 24);
+        }
+        Surface* rowWise = Make(48, 40, kUntouched);
+        Surface* reference = Make(48, 40, kUntouched);
+        const Fixed left = static_cast<Fixed>(next(80 << 16)) - (20 << 16);
+        const Fixed top = static_cast<Fixed>(next(70 << 16)) - (20 << 16);
+        const FixRect rect{left, top, left + static_cast<Fixed>(next(70 << 16)) + 1,
+                           top + static_cast<Fixed>(next(60 << 16)) + 1};
+        DrawScaledSubpixel(rowWise, src, &rect);
+        DrawScaledSubpixelReference(reference, src, &rect);
+        for (int32_t i = 0; i < 48 * 40; ++i) {
+            ASSERT_EQ(rowWise->pixels[i], reference->pixels[i])
+                << "round " << round << " pixel " << i << " source " << w << "x" << h;
+        }
+        TearDown();
+    }
+}
+
 }  // namespace
 }  // namespace ql
