@@ -22,7 +22,8 @@ Surface* PaintIcon(int side) {
     for (int i = 0; i < 3; ++i) {
         const float left = (9 + 11 * i) * k;
         const float grow = i == 1 ? 3 * k : 0;  // the middle icon is magnified
-        FillShape(s, RoundRect(left - grow / 2, 20 * k - grow, left + 8 * k + grow / 2, 29 * k, 2 * k),
+        FillShape(s,
+                  RoundRect(left - grow / 2, 20 * k - grow, left + 8 * k + grow / 2, 29 * k, 2 * k),
                   Solid(tints[i]));
     }
     return s;

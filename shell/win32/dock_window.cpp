@@ -9,6 +9,7 @@
 #include "dock/title.h"
 #include "engine/raster/premultiply.h"
 #include "engine/runtime/engine.h"
+#include "shell/win32/pointer_messages.h"
 #include "shell/win32/resource.h"
 
 namespace ql::win32 {
@@ -18,14 +19,6 @@ DockWindow* g_mainWindow = nullptr;
 
 void PresentToMainWindow(const Rect16* rect) {
     if (g_mainWindow != nullptr && rect != nullptr) g_mainWindow->PresentRect(*rect);
-}
-
-// Client coordinates as a pointer message carries them, each a signed 16-bit value.
-int32_t MessageX(LPARAM lParam) {
-    return static_cast<int16_t>(LOWORD(lParam));
-}
-int32_t MessageY(LPARAM lParam) {
-    return static_cast<int16_t>(HIWORD(lParam));
 }
 
 }  // namespace
@@ -50,8 +43,7 @@ bool RegisterDockWindowClass(HINSTANCE instance) {
 }
 
 DockWindow::DockWindow(HINSTANCE instance)
-    : instance_(instance),
-      icon(LoadIconA(instance, MAKEINTRESOURCEA(QL_IDI_APP))) {}
+    : instance_(instance), icon(LoadIconA(instance, MAKEINTRESOURCEA(QL_IDI_APP))) {}
 
 // The dialog procedure has nothing of its own: the window procedure of the template's class
 // handles every message first and hands the rest to the dialog's default processing.
@@ -68,8 +60,7 @@ void DockWindow::DestroyMenu() {
     menu = nullptr;
 }
 
-LRESULT CALLBACK DockWindow::WindowProc(HWND window, UINT message, WPARAM wParam,
-                                        LPARAM lParam) {
+LRESULT CALLBACK DockWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     DockWindow* self = g_mainWindow;
     if (self == nullptr) return DefDlgProcW(window, message, wParam, lParam);
     if (self->hwnd_ == nullptr) self->hwnd_ = window;
@@ -96,19 +87,17 @@ LRESULT DockWindow::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
             OnTimer(wParam);
             break;
         case WM_MOUSEMOVE:
-            EnginePostPointerMove(MessageX(lParam), MessageY(lParam));
-            lastPointerX = MessageX(lParam);
-            lastPointerY = MessageY(lParam);
-            break;
         case WM_LBUTTONDOWN:
-            EnginePostPointerDown(MessageX(lParam), MessageY(lParam));
-            break;
         case WM_LBUTTONUP:
-            EnginePostPointerUp(MessageX(lParam), MessageY(lParam));
+        case WM_RBUTTONDOWN: {
+            const PointerMessage pointer = DecodePointerMessage(message, lParam);
+            PostPointerMessage(pointer);
+            if (pointer.kind == PointerKind::Move) {
+                lastPointerX = pointer.x;  // the poll then posts only a real change
+                lastPointerY = pointer.y;
+            }
             break;
-        case WM_RBUTTONDOWN:
-            EnginePostSecondaryDown(MessageX(lParam), MessageY(lParam));
-            break;
+        }
         case WM_PAINT:
             if (!IsIconic(hwnd_)) break;
             OnPaint();
@@ -121,11 +110,20 @@ LRESULT DockWindow::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_COMMAND:
             switch (LOWORD(wParam)) {
-                case QL_ID_PORTAL: OnPortalCommand(); return 0;
-                case QL_ID_EXIT: OnExitCommand(); return 0;
-                case IDOK: OnOK(); return 0;
-                case IDCANCEL: OnCancel(); return 0;
-                default: break;
+                case QL_ID_PORTAL:
+                    OnPortalCommand();
+                    return 0;
+                case QL_ID_EXIT:
+                    OnExitCommand();
+                    return 0;
+                case IDOK:
+                    OnOK();
+                    return 0;
+                case IDCANCEL:
+                    OnCancel();
+                    return 0;
+                default:
+                    break;
             }
             break;
         default:
@@ -143,9 +141,9 @@ int DockWindow::OnCreate() {
     shownOnce = 0;
     HMODULE user32 = LoadLibraryA("USER32.DLL");
     updateLayeredWindow = user32 != nullptr
-        ? reinterpret_cast<UpdateLayeredWindowFn>(
-              reinterpret_cast<void*>(GetProcAddress(user32, "UpdateLayeredWindow")))
-        : nullptr;
+                              ? reinterpret_cast<UpdateLayeredWindowFn>(reinterpret_cast<void*>(
+                                    GetProcAddress(user32, "UpdateLayeredWindow")))
+                              : nullptr;
     if (updateLayeredWindow == nullptr) {
         Fail(L"QuenLow cannot start: UpdateLayeredWindow was not found in USER32.DLL.");
         return -1;
@@ -186,8 +184,8 @@ bool DockWindow::CreateWindowBitmap() {
     info.bmiHeader.biSizeImage = static_cast<DWORD>(winWidth) * static_cast<DWORD>(winHeight) * 4;
     void* bits = nullptr;
     HBITMAP bitmap = winWidth > 0 && winHeight > 0
-        ? CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0)
-        : nullptr;
+                         ? CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0)
+                         : nullptr;
     if (bitmap == nullptr || bits == nullptr) {
         return Fail(L"QuenLow cannot start: the window bitmap could not be created.");
     }

@@ -220,9 +220,9 @@ fi
 # window manager the X focus follows the pointer (PointerRoot, 1), so the pointer stays on the
 # panel while the keys go.
 dock_window || true
-focus=$(xdotool getwindowfocus 2>/dev/null || true)
-if [ "$focus" != 1 ] && [ "$focus" != "$DOCK_ID" ]; then
-    fail "the keyboard focus is on window $focus, not the dock"
+focus=$(xdotool getwindowfocus 2>&1 || true)
+if [[ "$focus" != *"focused window of 1."* ]] && [ "$focus" != "$DOCK_ID" ]; then
+    fail "the keyboard focus is not the dock's: $focus"
 fi
 xdotool key Return
 xdotool key Escape

@@ -88,8 +88,8 @@ TEST(TextRenderGdi, TextOutsideTheBufferIsCutOff) {
         int32_t x, y;
         bool anyVisible;
     };
-    const Case cases[] = {{-1000, 0, false}, {kWidth, 0, false}, {0, -kCell, false},
-                          {0, kHeight, false}, {-kCell, 0, true}, {kWidth - kCell / 2, 0, true}};
+    const Case cases[] = {{-1000, 0, false},   {kWidth, 0, false}, {0, -kCell, false},
+                          {0, kHeight, false}, {-kCell, 0, true},  {kWidth - kCell / 2, 0, true}};
     for (const Case& c : cases) {
         std::vector<uint32_t> pixels(kWidth * kHeight, 0);
         TextDraw(font, kHomeUtf8, pixels.data(), kWidth, kHeight, c.x, c.y);

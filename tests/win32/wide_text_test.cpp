@@ -14,14 +14,14 @@ TEST(WideText, Utf8BeyondAsciiTakesTheWideCallsEverythingElseTheCodePage) {
     };
     const Case cases[] = {
         {"", false},
-        {"Mail", false},                                  // ASCII reads the same either way
-        {"\xE4\xB8\xBB\xE9\xA1\xB5", true},               // 主页 in UTF-8
-        {"\xD6\xF7\xD2\xB3", false},                      // 主页 in code page 936
-        {"Mail \xE9\x9F\xB3\xE4\xB9\x90", true},          // mixed, all UTF-8
-        {"\xE4\xB8\xBB\xD6\xF7", false},                  // UTF-8 then a GBK pair
-        {"\xE4\xB8", false},                              // cut sequence
-        {"\xC0\xAF", false},                              // overlong
-        {"\xED\xA0\x80", false},                          // surrogate
+        {"Mail", false},                          // ASCII reads the same either way
+        {"\xE4\xB8\xBB\xE9\xA1\xB5", true},       // 主页 in UTF-8
+        {"\xD6\xF7\xD2\xB3", false},              // 主页 in code page 936
+        {"Mail \xE9\x9F\xB3\xE4\xB9\x90", true},  // mixed, all UTF-8
+        {"\xE4\xB8\xBB\xD6\xF7", false},          // UTF-8 then a GBK pair
+        {"\xE4\xB8", false},                      // cut sequence
+        {"\xC0\xAF", false},                      // overlong
+        {"\xED\xA0\x80", false},                  // surrogate
     };
     for (const Case& c : cases) EXPECT_EQ(TextTakesWideCalls(c.text), c.wide) << c.text;
 }
