@@ -2,20 +2,23 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "child_process.h"
 #include "dock/headless_host.h"
 #include "dock/paths.h"
 #include "engine/foundation/memory.h"
 #include "engine/image/png_export.h"
 #include "scratch_dir.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+
+#include "child_process.h"
+#endif
 
 namespace ql {
 namespace {
@@ -365,8 +368,7 @@ TEST_F(DockConfigTest, HostileSkinLoadsInBoundedMemory) {
     for (int i = 1; i <= 64; ++i) ini += "Icon" + std::to_string(i) + "=bomb.png\n";
     ini += "PanelLeft=bomb.png\nPanelRight=bomb.png\nPanelMiddle=bomb.png\n";
     std::ofstream(DockIniPath(), std::ios::binary) << ini;
-    const test::ChildOutcome outcome = test::RunInChild([] {
-        test::LimitAddressSpace(rlim_t{512} << 20);
+    const auto load = [] {
         MemResetPeaks();
         DockWindowPlacement p{};
         DockLoadConfig(&p.width, &p.height, &p.left, &p.top, &p.alwaysOnTop);
@@ -378,9 +380,18 @@ TEST_F(DockConfigTest, HostileSkinLoadsInBoundedMemory) {
             return 2;
         }
         return MemLargestRequest() < (1 << 20) ? 0 : 3;
+    };
+#ifdef _WIN32
+    EXPECT_EQ(load(), 0);
+#else
+    // Under an address-space limit far below what the files declare.
+    const test::ChildOutcome outcome = test::RunInChild([&] {
+        test::LimitAddressSpace(rlim_t{512} << 20);
+        return load();
     });
     ASSERT_TRUE(outcome.finished);
     EXPECT_EQ(outcome.status, 0);
+#endif
 }
 
 TEST_F(DockConfigTest, NameCutByANulByteOpensNothing) {
@@ -400,6 +411,7 @@ TEST_F(DockConfigTest, LoneCarriageReturnLineEndsAreRead) {
     EXPECT_EQ(p.left, -40);
 }
 
+#ifndef _WIN32
 // A FIFO named as the settings file or as an image reads as missing at once; a blocking open
 // would hang the load, and the title lookup on every hover.
 TEST_F(DockConfigTest, FifoSettingsOrImagesReadAsMissing) {
@@ -434,6 +446,7 @@ TEST_F(DockConfigTest, FifoSettingsOrImagesReadAsMissing) {
     EXPECT_TRUE(settings.finished);
     EXPECT_EQ(settings.status, 0);
 }
+#endif
 
 // The demo skin the build draws, loaded end to end through the real settings file.
 TEST_F(DockConfigTest, LoadsTheDemoSkin) {
