@@ -18,10 +18,9 @@ namespace {
 
 constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
-// Pixel counts above this are skipped: their sample buffers alone would take hundreds of
-// megabytes, which says nothing new about the decoder and runs into the fuzzer's memory limit.
-// Sizes whose buffers do not fit 32 bits are covered by the unit tests.
-constexpr uint64_t kMaxPixels = 16u << 20;
+// Every declared size reaches the decoder, so that the header check against the caller's
+// limits is fuzzed too; these are the largest limits the dock passes (its panel pieces).
+constexpr ql::PngLimits kLimits{2048, 2048};
 
 uint32_t BigEndian32(const uint8_t* p) {
     return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
@@ -56,21 +55,13 @@ std::vector<uint8_t> WithSignatureAndCrcs(const uint8_t* data, size_t size) {
     return file;
 }
 
-// The IHDR chunk must come first, so its width and height sit at fixed offsets.
-bool DeclaresHugeImage(const std::vector<uint8_t>& file) {
-    if (file.size() < 24) return false;
-    const uint64_t pixels = uint64_t{BigEndian32(&file[16])} * BigEndian32(&file[20]);
-    return pixels > kMaxPixels;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> file = WithSignatureAndCrcs(data, size);
-    if (DeclaresHugeImage(file)) return 0;
     std::FILE* stream = fmemopen(file.data(), file.size(), "rb");
     if (stream == nullptr) return 0;
-    ql::RawImage* image = ql::RawImageLoadPng(stream);
+    ql::RawImage* image = ql::RawImageLoadPngWithin(stream, kLimits);
     ql::Surface* surface = nullptr;
     if (image != nullptr && ql::SurfaceFromRawImage(&surface, image) == ql::ResultOk) {
         ql::SurfaceDestroy(surface);
