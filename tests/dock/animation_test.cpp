@@ -17,15 +17,6 @@ using namespace demo;
 
 constexpr Pixel kCleared = 0x00FFFFFF;
 
-// The live timer with `id`, none when there is no such timer.
-AnimTimer* FindTimer(int32_t id) {
-    for (ListNode* n = PooledListFirst(TimerList()); n != nullptr; n = PooledListNext(n)) {
-        auto* t = static_cast<AnimTimer*>(n);
-        if (t->id == id && t->removed == 0) return t;
-    }
-    return nullptr;
-}
-
 // Step k of n of an animation, made through a real (paused) timer as the tick would make it;
 // a timer the step did not destroy is destroyed afterwards.
 void RunStep(TimerCallback step, int32_t k, int32_t n) {
@@ -118,8 +109,22 @@ TEST(AnimationTimingTest, RisingEndsOnTheThousandthMillisecond) {
     EXPECT_EQ(DockContextInstance().state, Resting);
 }
 
+// The tallest run of `colour` standing on the baseline, over all columns of the Icon Layer.
+int32_t HeightOfColour(Pixel colour) {
+    const Surface* layer = IconSurface();
+    int32_t tallest = 0;
+    for (int32_t x = 0; x < layer->width; ++x) {
+        int32_t rows = 0;
+        while (rows < kMagnified && At(layer, x, kMagnified - 1 - rows) == colour) ++rows;
+        tallest = std::max(tallest, rows);
+    }
+    return tallest;
+}
+
 // The hovered icon's size in the zoom frames, with the pointer on the middle of icon 4: the
 // zoom-in grows by 9, 19, 28, 38 pixels and brightens it, the zoom-out shrinks back and does not.
+// The zoom-in reaches 3 slots, the zoom-out 2: icons 2 and 6, two slots away, grow only in the
+// zoom-in.
 TEST_F(AnimationTest, ZoomFramesGrowAndShrinkTheHoveredIcon) {
     struct Case {
         TimerCallback step;
@@ -144,6 +149,14 @@ TEST_F(AnimationTest, ZoomFramesGrowAndShrinkTheHoveredIcon) {
         EXPECT_EQ(rows, c.size);
         const bool brightened = At(layer, pointerX, kMagnified - 1) != SolidIconColour(4);
         EXPECT_EQ(brightened, c.step == DockZoomInStep);
+        const bool growing = c.step == DockZoomInStep;
+        for (const int32_t i : {3, 5}) EXPECT_GT(HeightOfColour(SolidIconColour(i)), kRest) << i;
+        for (const int32_t i : {2, 6}) {
+            EXPECT_EQ(HeightOfColour(SolidIconColour(i)) > kRest, growing) << i;
+        }
+        for (const int32_t i : {0, 1, 7, 8, 9}) {
+            EXPECT_EQ(HeightOfColour(SolidIconColour(i)), kRest) << i;
+        }
     }
 }
 

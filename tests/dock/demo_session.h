@@ -19,6 +19,7 @@
 #include "dock/launch.h"
 #include "dock/paths.h"
 #include "engine/image/png_export.h"
+#include "engine/runtime/timers.h"
 #include "scratch_dir.h"
 
 namespace ql {
@@ -37,6 +38,15 @@ inline constexpr int32_t IconX(int32_t j) { return kRowLeft + kRest * j + kRest 
 inline constexpr int32_t kIconY = 100;
 inline constexpr int32_t kLowerPanelY = 130;
 }  // namespace demo
+
+// The live timer with `id`, none when there is no such timer.
+inline AnimTimer* FindTimer(int32_t id) {
+    for (ListNode* n = PooledListFirst(TimerList()); n != nullptr; n = PooledListNext(n)) {
+        auto* t = static_cast<AnimTimer*>(n);
+        if (t->id == id && t->removed == 0) return t;
+    }
+    return nullptr;
+}
 
 struct IniEdit {
     std::string section;
