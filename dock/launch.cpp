@@ -3,6 +3,10 @@
 
 #include <string>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "dock/paths.h"
 #include "engine/foundation/platform.h"
 
@@ -12,6 +16,16 @@ namespace {
 DockLaunchOverride g_override = nullptr;
 
 using PluginEntry = int32_t (*)(int32_t);
+
+void* LoadPluginLibrary(const std::string& path) {
+#ifdef _WIN32
+    // The plug-in's own dependencies are looked for beside it, not in the working directory.
+    return reinterpret_cast<void*>(
+        LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+#else
+    return PlatformLoadLibrary(path.c_str());
+#endif
+}
 
 }  // namespace
 
@@ -27,7 +41,7 @@ int32_t DockLaunch(int32_t iconNumber) {
     if (directory.empty()) return 0;
     const std::string path = directory + kPluginFileName;
     // Loaded at every click and never freed: a library already loaded only gains a reference.
-    void* library = PlatformLoadLibrary(path.c_str());
+    void* library = LoadPluginLibrary(path);
     if (library == nullptr) return 0;
     void* entry = PlatformFindSymbol(library, kPluginEntryPoint);
     if (entry == nullptr) return 0;
