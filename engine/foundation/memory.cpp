@@ -60,7 +60,7 @@ void Unpoison(unsigned char* base, size_t bytes) {
 
 // Reads the size word, which sits in poisoned memory.
 int32_t ReadSizeWord(const unsigned char* user) {
-    auto* base = const_cast<unsigned char*>(user) - kHeaderBytes;
+    [[maybe_unused]] auto* base = const_cast<unsigned char*>(user) - kHeaderBytes;
 #ifdef QL_MEMORY_POISONING
     ASAN_UNPOISON_MEMORY_REGION(base, kHeaderBytes);
 #endif
