@@ -23,8 +23,12 @@ namespace {
 
 constexpr int16_t kHoverBrightness = 50;
 
-int32_t FixFloor(Fixed v) { return v >> 16; }
-int32_t FixCeil(Fixed v) { return static_cast<int32_t>((static_cast<int64_t>(v) + 65535) >> 16); }
+int32_t FixFloor(Fixed v) {
+    return v >> 16;
+}
+int32_t FixCeil(Fixed v) {
+    return static_cast<int32_t>((static_cast<int64_t>(v) + 65535) >> 16);
+}
 
 // Slot centre to pointer distance in Fixed; a slot is within the reach while it is below h.
 int64_t SlotDistance(int32_t slot, Fixed p) {
@@ -55,7 +59,9 @@ int64_t FirstAdvance(int32_t coverage, int32_t step) {
     return (static_cast<int64_t>(coverage >> 6) * step) >> 10;
 }
 
-Pixel WithAlpha(Pixel p, uint32_t alpha) { return (p & 0x00FFFFFF) | alpha << 24; }
+Pixel WithAlpha(Pixel p, uint32_t alpha) {
+    return (p & 0x00FFFFFF) | alpha << 24;
+}
 
 // The layout's view of the hovered icon: j, its Fixed size and left edge.
 struct Hovered {
@@ -134,7 +140,6 @@ void DrawPanelAround(const DockGeometry& g, int32_t left, int32_t right, bool ma
     RectSet(&rect, x, g.height - g.panelHeight, x + width, g.height);
     DirtyAdd(&rect, ctx.panelLayer);
 }
-
 
 // The drawing's edges and steps, shared by the row-wise and the pixel-by-pixel forms.
 struct SubpixelPlan {
@@ -266,8 +271,7 @@ void DrawScaledSubpixel(Surface* dst, const Surface* src, const FixRect* rect) {
             Pixel* out = dst->pixels + y * dst->width;
             const uint32_t rowWeight =
                 r == 0 ? (static_cast<uint32_t>(plan.coverTop) * 256) >> 16 : 256;
-            const uint32_t cornerWeight =
-                (static_cast<uint32_t>(plan.coverLeft) * rowWeight) >> 16;
+            const uint32_t cornerWeight = (static_cast<uint32_t>(plan.coverLeft) * rowWeight) >> 16;
             for (const SampleColumn& col : columns) {
                 const Pixel sample = SampleInside(row0, row1, col, fy);
                 const bool edge = r == 0 || col.first;

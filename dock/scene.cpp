@@ -26,7 +26,9 @@ constexpr uint8_t kRestSharpenStrength = 150;
 
 int32_t g_restIconCount = 0;  // entries of restIcons, for the release
 
-int32_t WidthOf(const Surface* s) { return s != nullptr ? s->width : 0; }
+int32_t WidthOf(const Surface* s) {
+    return s != nullptr ? s->width : 0;
+}
 
 // The resting row's panel: both caps and the middle under every resting slot.
 int32_t RestingPanelWidth(const DockGeometry& g) {
@@ -114,8 +116,7 @@ void DockBuildScene() {
     const DockGeometry g = DockGetGeometry();
     BuildRestingCopies(g);
 
-    ctx.panelLayer =
-        CreateLayer(0, "Panel Layer", 0, g.height - g.panelHeight, g.width, g.height);
+    ctx.panelLayer = CreateLayer(0, "Panel Layer", 0, g.height - g.panelHeight, g.width, g.height);
     // Copy mode makes the panel opaque to the compositor: its alpha is the window's.
     SurfaceSetBlendMode(DockLayerSurface(ctx.panelLayer), BlendCopy);
     const int32_t panelWidth = RestingPanelWidth(g);

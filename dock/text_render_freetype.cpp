@@ -211,8 +211,7 @@ TextFont* TextFontCreate(const char* face, int32_t cellHeight, bool bold) {
     if (config != nullptr) FcConfigDestroy(config);
     if (haveNamed) AddFace(font, named);
     // A Chinese face for the characters the named one lacks.
-    if (haveChinese &&
-        (!haveNamed || chinese.path != named.path || chinese.index != named.index)) {
+    if (haveChinese && (!haveNamed || chinese.path != named.path || chinese.index != named.index)) {
         AddFace(font, chinese);
     }
     if (font->faceCount == 0) {
@@ -254,8 +253,8 @@ void TextDraw(TextFont* font, const char* text, uint32_t* pixels, int32_t width,
         const int64_t left = ((pen + 32) >> 6) + slot->bitmap_left;
         const int64_t top = baseline - slot->bitmap_top;
         if (left > INT32_MIN && left < INT32_MAX && top > INT32_MIN && top < INT32_MAX) {
-            PaintBitmap(slot->bitmap, static_cast<int32_t>(left), static_cast<int32_t>(top),
-                        pixels, width, height);
+            PaintBitmap(slot->bitmap, static_cast<int32_t>(left), static_cast<int32_t>(top), pixels,
+                        width, height);
         }
         pen += slot->advance.x;
     }

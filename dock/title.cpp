@@ -33,8 +33,12 @@ Surface TextBufferView(uint32_t* bits, int32_t width, int32_t height) {
     return view;
 }
 
-int32_t BoxWidth(const Layer* layer) { return layer->rect.right - layer->rect.left; }
-int32_t BoxHeight(const Layer* layer) { return layer->rect.bottom - layer->rect.top; }
+int32_t BoxWidth(const Layer* layer) {
+    return layer->rect.right - layer->rect.left;
+}
+int32_t BoxHeight(const Layer* layer) {
+    return layer->rect.bottom - layer->rect.top;
+}
 
 }  // namespace
 

@@ -33,7 +33,9 @@ inline constexpr Pixel kMiddleColour = 0xC0405060;
 inline constexpr Pixel kRightCapColour = 0xFF708090;
 
 // Icon i is opaque in a colour of its own.
-inline Pixel IconColour(int32_t i) { return PackRgb(40 + i, 100 + 2 * i, 200 - 3 * i); }
+inline Pixel IconColour(int32_t i) {
+    return PackRgb(40 + i, 100 + 2 * i, 200 - 3 * i);
+}
 
 inline Surface* SolidSurface(int32_t width, int32_t height, Pixel colour) {
     Surface* s = nullptr;
@@ -78,7 +80,9 @@ inline void ApplyDockSetup(const DockSetup& setup) {
 
 // The engine's clock in these tests: it moves only when a test advances it.
 inline uint32_t g_testTicks = 0x10000;
-inline uint32_t TestClock() { return g_testTicks; }
+inline uint32_t TestClock() {
+    return g_testTicks;
+}
 
 // Drawing needs the engine's scene lists; one engine, of the demo dock's size and on the test
 // clock, serves every test of the executable.

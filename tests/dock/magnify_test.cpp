@@ -1,6 +1,7 @@
 // Magnification: the weight curve, the magnified layout's numbers and the sub-pixel drawing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "dock/context.h"
@@ -12,7 +13,9 @@ namespace ql {
 namespace {
 
 constexpr Fixed kHalf = 32768;
-constexpr Fixed Slots(int32_t whole) { return whole * 65536; }
+constexpr Fixed Slots(int32_t whole) {
+    return whole * 65536;
+}
 
 TEST(SlotWeight, FollowsTheTangentInsideTheReachOnly) {
     struct Case {
@@ -26,7 +29,7 @@ TEST(SlotWeight, FollowsTheTangentInsideTheReachOnly) {
         {6, Slots(4) + kHalf, 3, 17536},  // two slots away: tan 15°
         {7, Slots(4) + kHalf, 3, 0},      // at the reach
         {1, Slots(4) + kHalf, 3, 0},
-        {-1, 0, 3, FixTan(375)},  // beyond the row's end, half a slot away
+        {-1, 0, 3, FixTan(375)},      // beyond the row's end, half a slot away
         {4, Slots(4) + kHalf, 0, 0},  // no reach at all
     };
     for (const Case& c : cases) {
@@ -82,6 +85,92 @@ TEST_F(MagnifiedLayoutTest, IconsStandEdgeToEdgeWithTheGapBetween) {
                 ASSERT_EQ(b.left - a.right, layout.gap) << p;
             }
         }
+    }
+}
+
+// The drawings on the solid-colour skin, in the Icon Layer.
+class MagnifiedDrawingTest : public DockSceneTest {
+  protected:
+    void SetUp() override {
+        DockSceneTest::SetUp();
+        Build(DockSetup{});
+    }
+    static Pixel Adjusted(Pixel p, int32_t amount) {
+        const auto channel = [&](int shift) {
+            const int32_t value = static_cast<int32_t>(p >> shift & 255) + amount;
+            return static_cast<uint32_t>(std::clamp(value, 0, 255));
+        };
+        return PackArgb(p >> 24, channel(16), channel(8), channel(0));
+    }
+    static void Point(Fixed p, int32_t pressed) {
+        DockContextInstance().pointerPos = p;
+        DockContextInstance().pressed = pressed;
+    }
+};
+
+TEST_F(MagnifiedDrawingTest, HoveredIconIsBrightenedOrDarkenedWhilePressed) {
+    const Pixel hovered = IconColour(4), neighbour = IconColour(3);
+    struct Case {
+        const char* what;
+        int32_t pressed;
+        void (*draw)();
+        int32_t amount;
+    } const cases[] = {
+        {"magnified", 0, DockDrawMagnified, 50},
+        {"magnified, pressed", 1, DockDrawMagnified, -50},
+        {"zoom-in frame", 1, [] { DockDrawZoomFrame(28, 3, true); }, 50},
+        {"zoom-out frame", 0, [] { DockDrawZoomFrame(28, 2, false); }, 0},
+    };
+    for (const Case& c : cases) {
+        Point(Slots(4) + kHalf, c.pressed);
+        c.draw();
+        EXPECT_EQ(At(IconSurface(), 301, 60), Adjusted(hovered, c.amount)) << c.what;
+        EXPECT_EQ(At(IconSurface(), 240, 80), neighbour) << c.what;
+    }
+}
+
+TEST_F(MagnifiedDrawingTest, PressRedrawsOnlyTheHoveredIcon) {
+    Point(Slots(4) + kHalf, 0);
+    DockDrawMagnified();
+    Surface* icons = IconSurface();
+    icons->pixels[80 * icons->width + 240] = 0x12345678;  // inside icon 3: must stay
+    for (const int32_t pressed : {1, 0}) {
+        DockContextInstance().pressed = pressed;
+        DockRedrawHovered();
+        EXPECT_EQ(At(icons, 301, 60), Adjusted(IconColour(4), pressed == 1 ? -50 : 50));
+        EXPECT_EQ(At(icons, 301, 97) >> 24, 63u);  // its reflection, redrawn with it
+        EXPECT_EQ(At(icons, 240, 80), 0x12345678u);
+    }
+}
+
+// A zoom frame lays the row out edge to edge around the pointer, without gaps, and the panel
+// follows its ends.
+TEST_F(MagnifiedDrawingTest, ZoomFrameRowIsContiguousAndThePanelFollowsIt) {
+    for (const Fixed p : {Fixed{kHalf}, Slots(4) + kHalf, Slots(4) + 60000, Slots(9) + 9000}) {
+        SCOPED_TRACE(p);
+        Point(p, 0);
+        DockDrawZoomFrame(38, 3, true);
+        const Surface* icons = IconSurface();
+        int32_t u = -1, v = -1, runs = 0;
+        for (int32_t x = 0; x < icons->width; ++x) {
+            const bool drawn = At(icons, x, 95) >> 24 != 0;
+            if (drawn && (x == 0 || At(icons, x - 1, 95) >> 24 == 0)) ++runs, u = u < 0 ? x : u;
+            if (drawn) v = x + 1;
+        }
+        EXPECT_EQ(runs, 1);
+        // Every icon appears once, in order, at mid height.
+        std::vector<Pixel> seen;
+        for (int32_t x = u; x < v; ++x) {
+            const Pixel colour = At(icons, x, 72);
+            if (seen.empty() || colour != seen.back()) seen.push_back(colour);
+        }
+        std::vector<Pixel> expected;
+        for (int32_t i = 0; i < 10; ++i) {
+            expected.push_back(i == p >> 16 ? Adjusted(IconColour(i), 50) : IconColour(i));
+        }
+        EXPECT_EQ(seen, expected);
+        EXPECT_EQ(DockContextInstance().lastPanelX, u - 20);
+        EXPECT_EQ(DockContextInstance().lastPanelWidth, v - u + 40);
     }
 }
 

@@ -70,8 +70,8 @@ TEST_F(SceneTest, RestingPanelIsCentredUnderTheRestingRow) {
     struct Column {
         int32_t x;
         Pixel expected;
-    } const columns[] = {{64, kClearPixel},     {65, kLeftCapColour},  {76, kLeftCapColour},
-                         {77, kMiddleColour},   {556, kMiddleColour},  {557, kRightCapColour},
+    } const columns[] = {{64, kClearPixel},      {65, kLeftCapColour}, {76, kLeftCapColour},
+                         {77, kMiddleColour},    {556, kMiddleColour}, {557, kRightCapColour},
                          {574, kRightCapColour}, {575, kClearPixel}};
     for (const Column& c : columns) {
         for (int32_t y : {0, 59}) EXPECT_EQ(At(panel, c.x, y), c.expected) << c.x << "," << y;

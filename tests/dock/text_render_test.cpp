@@ -68,7 +68,8 @@ TEST(TextRender, HeightIsTheCellAndWidthTheSumOfAdvances) {
 TEST(TextRender, PixelsAreOnOrOffAndTheRestKeepTheirValue) {
     FontPtr font = Font("宋体");
     const uint32_t background = 0x12345678;
-    const std::vector<uint32_t> pixels = Drawn(font.get(), "收藏夹 Notes", 120, 20, 2, 3, background);
+    const std::vector<uint32_t> pixels =
+        Drawn(font.get(), "收藏夹 Notes", 120, 20, 2, 3, background);
     EXPECT_GT(Covered(pixels, background), 40);
     for (uint32_t p : pixels) ASSERT_TRUE(p == background || p == 0xFFFFFFFF) << std::hex << p;
 }
@@ -103,10 +104,10 @@ TEST(TextRender, MalformedTextReadsAsReplacementCharacters) {
         const char* text;
         const char* same;
     } const cases[] = {
-        {"\xFF\xFE", kTwo},                                  // bytes that start nothing
-        {"\xE4\xB8", "\xEF\xBF\xBD"},                         // cut short by the end
-        {"a\xC0\x80z", "a\xEF\xBF\xBD\xEF\xBF\xBDz"},          // overlong
-        {"\xED\xA0\x80", "\xEF\xBF\xBD"},                     // a surrogate
+        {"\xFF\xFE", kTwo},                            // bytes that start nothing
+        {"\xE4\xB8", "\xEF\xBF\xBD"},                  // cut short by the end
+        {"a\xC0\x80z", "a\xEF\xBF\xBD\xEF\xBF\xBDz"},  // overlong
+        {"\xED\xA0\x80", "\xEF\xBF\xBD"},              // a surrogate
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Width(font.get(), c.text), Width(font.get(), c.same)) << c.text;
