@@ -2,6 +2,8 @@
 // of the window the pointer is in.
 #include "dock/input.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "dock/animation.h"
@@ -153,6 +155,12 @@ void SaveWindowPosition(const DockWindowPlace& place) {
     ProfileWriteString(path, "Define", "LocationTop", std::to_string(place.top));
 }
 
+// A window edge moved by (cursor - anchor), held within 32 bits however far it was dragged.
+int32_t MovedBy(int32_t edge, int32_t cursor, int32_t anchor) {
+    const int64_t moved = int64_t{edge} + cursor - anchor;
+    return static_cast<int32_t>(std::clamp<int64_t>(moved, INT32_MIN, INT32_MAX));
+}
+
 void HandleDragging(const EngineEvent& event) {
     DockContext& ctx = DockContextInstance();
     DockHost& host = DockInstalledHost();
@@ -160,8 +168,8 @@ void HandleDragging(const EngineEvent& event) {
         // The live cursor, not the queued point: the window may have moved since it was posted.
         const DockPoint cursor = host.CursorPosition();
         const DockWindowPlace place = host.WindowPlace();
-        host.MoveWindow(place.left + cursor.x - ctx.dragAnchorX,
-                        place.top + cursor.y - ctx.dragAnchorY);
+        host.MoveWindow(MovedBy(place.left, cursor.x, ctx.dragAnchorX),
+                        MovedBy(place.top, cursor.y, ctx.dragAnchorY));
     } else if (event.code == PointerUp) {
         ctx.state = Resting;
         host.StopCursorPoll();
