@@ -12,12 +12,25 @@ void BlendRowsAvx2(Pixel* dst, ptrdiff_t dstStride, const Pixel* src, ptrdiff_t 
     BlendKernel<Vec256>::Blend(dst, dstStride, src, srcStride, width, rows, opacity);
 }
 
+void BlendRowsOntoClearAvx2(Pixel* dst, ptrdiff_t dstStride, const Pixel* src,
+                            ptrdiff_t srcStride, int32_t width, int32_t rows, uint8_t opacity,
+                            Pixel background) {
+    BlendKernel<Vec256>::OntoClear(dst, dstStride, src, srcStride, width, rows, opacity,
+                                   background);
+}
+
 #else
 
 // A build without the AVX2 form hands the rows to the SSE2 one (BlendHasAvx2 is then false).
 void BlendRowsAvx2(Pixel* dst, ptrdiff_t dstStride, const Pixel* src, ptrdiff_t srcStride,
                    int32_t width, int32_t rows, uint8_t opacity) {
     BlendRowsSse2(dst, dstStride, src, srcStride, width, rows, opacity);
+}
+
+void BlendRowsOntoClearAvx2(Pixel* dst, ptrdiff_t dstStride, const Pixel* src,
+                            ptrdiff_t srcStride, int32_t width, int32_t rows, uint8_t opacity,
+                            Pixel background) {
+    BlendRowsOntoClearSse2(dst, dstStride, src, srcStride, width, rows, opacity, background);
 }
 
 #endif

@@ -158,6 +158,36 @@ struct BlendKernel {
         }
     }
 
+    // Rows blended onto a background of alpha 0 that is not in the destination yet: each pixel
+    // becomes the source's rule over the background, the background where the source is
+    // transparent; the destination is only written.
+    template <bool kFull>
+    static void OntoClearRows(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src,
+                              ptrdiff_t srcStride, int32_t width, int32_t rows, uint8_t opacity,
+                              uint32_t background) {
+        const V o1 = Vec::Set(static_cast<uint32_t>(opacity) + 1);
+        const V bg = Vec::Set(background);
+        const V alphaMask = AlphaMask();
+        for (int32_t r = 0; r < rows; ++r, dst += dstStride, src += srcStride) {
+            int32_t i = 0;
+            for (; i + L <= width; i += L) {
+                const V s = Vec::Load(src + i);
+                Vec::Store(dst + i, Vec::NoneOf(s, alphaMask) ? bg : OverClear<kFull>(s, bg, o1));
+            }
+            if (i < width) {
+                const int n = width - i;
+                Vec::StoreFirst(dst + i, OverClear<kFull>(Vec::LoadFirst(src + i, n), bg, o1), n);
+            }
+        }
+    }
+
+    static void OntoClear(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src,
+                          ptrdiff_t srcStride, int32_t width, int32_t rows, uint8_t opacity,
+                          uint32_t background) {
+        (opacity == 255 ? OntoClearRows<true> : OntoClearRows<false>)(
+            dst, dstStride, src, srcStride, width, rows, opacity, background);
+    }
+
     // The opacity picks the instantiation: at 255 its arithmetic drops out.
     static void Blend(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride,
                       int32_t width, int32_t rows, uint8_t opacity) {

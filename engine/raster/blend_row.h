@@ -20,4 +20,11 @@ void BlendRow(Pixel* dst, const Pixel* src, int32_t count, uint8_t opacity);
 void BlendRows(Pixel* dst, ptrdiff_t dstStride, const Pixel* src, ptrdiff_t srcStride,
                int32_t width, int32_t rows, uint8_t opacity);
 
+// The destination rows first filled with `background`, then BlendRows of the source over them,
+// in one pass that never reads the destination: what a compositor's clear followed by the first
+// layer drawn gives.
+void BlendRowsOntoBackground(Pixel* dst, ptrdiff_t dstStride, const Pixel* src,
+                             ptrdiff_t srcStride, int32_t width, int32_t rows, uint8_t opacity,
+                             Pixel background);
+
 }  // namespace ql

@@ -78,6 +78,16 @@ void BlendRowsScalar(Pixel* dst, ptrdiff_t dstStride, const Pixel* src, ptrdiff_
     }
 }
 
+void BlendRowsOntoBackgroundScalar(Pixel* dst, ptrdiff_t dstStride, const Pixel* src,
+                                   ptrdiff_t srcStride, int32_t width, int32_t rows,
+                                   uint8_t opacity, Pixel background) {
+    if (width <= 0) return;
+    for (int32_t r = 0; r < rows; ++r, dst += dstStride, src += srcStride) {
+        for (int32_t i = 0; i < width; ++i) dst[i] = background;
+        BlendRowScalar(dst, src, width, opacity);
+    }
+}
+
 int32_t BlendShare(int32_t k, int32_t da) {
     const uint32_t q = static_cast<uint32_t>((((256 - k) * da) >> 8) + k);
     return static_cast<int32_t>((static_cast<uint32_t>(k) * kReciprocal[q & 255]) >> 16);

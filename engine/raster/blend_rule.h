@@ -20,6 +20,12 @@ void BlendRowScalar(Pixel* dst, const Pixel* src, int32_t count, uint8_t opacity
 void BlendRowsScalar(Pixel* dst, ptrdiff_t dstStride, const Pixel* src, ptrdiff_t srcStride,
                      int32_t width, int32_t rows, uint8_t opacity);
 
+// Fills the rows with `background`, then blends the source over them with BlendRowsScalar:
+// the reference of BlendRowsOntoBackground.
+void BlendRowsOntoBackgroundScalar(Pixel* dst, ptrdiff_t dstStride, const Pixel* src,
+                                   ptrdiff_t srcStride, int32_t width, int32_t rows,
+                                   uint8_t opacity, Pixel background);
+
 // The source's share of the colour over a partly transparent destination:
 // (k × 256) / ((((256 − k) × da) >> 8) + k) for coverage k (0 … 255) and destination alpha da
 // (1 … 254), computed with a reciprocal table instead of a division.

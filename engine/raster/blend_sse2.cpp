@@ -14,6 +14,18 @@ void BlendRowsSse2(Pixel* dst, ptrdiff_t dstStride, const Pixel* src, ptrdiff_t 
 #endif
 }
 
+void BlendRowsOntoClearSse2(Pixel* dst, ptrdiff_t dstStride, const Pixel* src,
+                            ptrdiff_t srcStride, int32_t width, int32_t rows, uint8_t opacity,
+                            Pixel background) {
+#if defined(QL_SIMD_X86)
+    BlendKernel<Vec128>::OntoClear(dst, dstStride, src, srcStride, width, rows, opacity,
+                                   background);
+#else
+    BlendRowsOntoBackgroundScalar(dst, dstStride, src, srcStride, width, rows, opacity,
+                                  background);
+#endif
+}
+
 bool BlendHasSse2() {
     return SimdUseSse2();
 }

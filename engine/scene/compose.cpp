@@ -77,22 +77,78 @@ bool FindCoveredBand(const Rect16* r, int32_t* top, int32_t* bottom) {
     return false;
 }
 
-// FrameClear of R, leaving out a band that a copy-mode layer drawn later overwrites anyway.
-void ClearUncovered(const Rect16* r) {
-    int32_t top = 0, bottom = 0;
-    if (!FindCoveredBand(r, &top, &bottom)) {
-        FrameClear(r);
-        return;
-    }
+// What DrawBitmapLayer draws of `layer` inside R: R within its rect and clip, cut to its
+// Surface from the rect's top-left. False when it draws nothing there.
+bool DrawnArea(const Layer* layer, const Rect16* r, Rect16* out) {
+    if (!Shown(layer) || layer->surface == nullptr) return false;
+    const Surface* s = layer->surface;
+    if (s->opacity == 0 || (s->blendMode != BlendCopy && s->blendMode != BlendAlpha)) return false;
+    Rect16 drawn;
+    RectSet(&drawn, layer->rect.left, layer->rect.top, layer->rect.left + s->width,
+            layer->rect.top + s->height);
+    return RectIntersect(r, &layer->rect, out) && RectIntersect(out, &layer->clip, out) &&
+           RectIntersect(out, &drawn, out);
+}
+
+// FrameClear of the rows top … bottom − 1 of R.
+void ClearRows(const Rect16* r, int32_t top, int32_t bottom) {
+    if (top >= bottom) return;
     Rect16 part;
-    if (top > r->top) {
-        RectSet(&part, r->left, r->top, r->right, top);
-        FrameClear(&part);
+    RectSet(&part, r->left, top, r->right, bottom);
+    FrameClear(&part);
+}
+
+// The clear of R folded into the first layer drawn over it. The rows of R are cleared except a
+// band that a copy-mode layer overwrites anyway; where the first layer that reaches the cleared
+// rows blends, its rows there are written in one pass as its pixels over the background instead
+// of a clear and a blend. Returns that layer and, in *rest, the rows of its area still to draw
+// normally (inside the band), or none when nothing was folded.
+const Layer* ClearFoldingFirstLayer(const Rect16* r, Rect16* rest) {
+    int32_t top = r->bottom, bottom = r->bottom;  // no band: an empty one below R
+    if (!FindCoveredBand(r, &top, &bottom)) top = bottom = r->bottom;
+    const Layer* first = nullptr;
+    Rect16 a;
+    for (ListNode* n = PooledListFirst(&Scene().layers); n != nullptr; n = PooledListNext(n)) {
+        if (!DrawnArea(AsLayer(n), r, &a)) continue;
+        if (a.top >= top && a.bottom <= bottom) continue;  // inside the band: reaches no clear
+        if (AsLayer(n)->surface->blendMode == BlendAlpha) first = AsLayer(n);
+        break;
     }
-    if (bottom < r->bottom) {
-        RectSet(&part, r->left, bottom, r->right, r->bottom);
-        FrameClear(&part);
+    if (first == nullptr) {
+        ClearRows(r, r->top, top);
+        ClearRows(r, bottom, r->bottom);
+        return nullptr;
     }
+    // Rows of R from top to bottom: cleared, the layer's rows (folded where outside the band),
+    // cleared; the band itself is left to the copy-mode layer.
+    const SceneState& s = Scene();
+    const Surface* surface = first->surface;
+    auto foldRows = [&](int32_t from, int32_t to) {
+        from = std::max<int32_t>(from, a.top);
+        to = std::min<int32_t>(to, a.bottom);
+        if (from >= to) return;
+        Rect16 side;
+        RectSet(&side, r->left, from, a.left, to);
+        FrameClear(&side);
+        RectSet(&side, a.right, from, r->right, to);
+        FrameClear(&side);
+        const Pixel* src = surface->pixels +
+                           static_cast<size_t>(from - first->rect.top) * surface->width +
+                           (a.left - first->rect.left);
+        Pixel* dst = s.frameBuffer + static_cast<size_t>(from) * s.width + a.left;
+        BlendRowsOntoBackground(dst, s.width, src, surface->width, a.right - a.left, to - from,
+                                surface->opacity, s.background);
+    };
+    auto clearAround = [&](int32_t from, int32_t to) {
+        ClearRows(r, from, std::min<int32_t>(to, a.top));
+        foldRows(from, to);
+        ClearRows(r, std::max<int32_t>(from, a.bottom), to);
+    };
+    clearAround(r->top, top);
+    clearAround(bottom, r->bottom);
+    RectSet(rest, a.left, std::max<int32_t>(a.top, top), a.right,
+            std::min<int32_t>(a.bottom, bottom));
+    return first;
 }
 
 void DrawLayerPart(const Layer* layer, const Rect16* r) {
@@ -182,12 +238,18 @@ void SceneRedrawRect(const Rect16* rect) {
     if (!RectIntersect(rect, &frame, &r)) return;
     const LockGuard guard(s.sceneLock);
     ListNode* n = FindOccluder(&r);
+    const Layer* folded = nullptr;
+    Rect16 foldedRest;
     if (n == nullptr) {
-        ClearUncovered(&r);
+        folded = ClearFoldingFirstLayer(&r, &foldedRest);
         n = PooledListFirst(&s.layers);
     }
     for (; n != nullptr; n = PooledListNext(n)) {
-        if (Shown(AsLayer(n))) DrawLayerPart(AsLayer(n), &r);
+        if (AsLayer(n) == folded) {
+            if (!RectIsEmpty(&foldedRest)) DrawLayerPart(folded, &foldedRest);
+        } else if (Shown(AsLayer(n))) {
+            DrawLayerPart(AsLayer(n), &r);
+        }
     }
     if (s.present != nullptr) s.present(&r);
 }

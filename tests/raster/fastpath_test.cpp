@@ -222,6 +222,52 @@ TEST(BlendRowsPaths, BlocksInsideWiderPictures) {
     }
 }
 
+using OntoFn = void (*)(Pixel*, ptrdiff_t, const Pixel*, ptrdiff_t, int32_t, int32_t, uint8_t,
+                        Pixel);
+
+// Blending onto a background that is not in the destination yet: every path against a fill
+// followed by the reference blend, for the clear background, a patterned one of alpha 0 and
+// one with alpha (taken by the fill-and-blend form); pixels outside the block untouched.
+TEST(BlendRowsPaths, OntoBackgroundMatchesFillThenBlend) {
+    const struct {
+        const char* name;
+        OntoFn fn;
+        bool available;
+    } paths[] = {{"dispatch", BlendRowsOntoBackground, true},
+                 {"sse2", BlendRowsOntoClearSse2, BlendHasSse2()},
+                 {"avx2", BlendRowsOntoClearAvx2, BlendHasAvx2()}};
+    PixelSource pixels(23);
+    std::mt19937 rng(29);
+    for (const auto& path : paths) {
+        if (!path.available) continue;
+        for (int round = 0; round < 300; ++round) {
+            const Pixel background = round % 3 == 0 ? kClearPixel : round % 3 == 1 ? 0x00123456
+                                                                                    : 0x80654321;
+            if (PixelAlpha(background) != 0 && path.fn != BlendRowsOntoBackground) continue;
+            const int32_t width = static_cast<int32_t>(rng() % 60), rows = 1 + rng() % 5;
+            const ptrdiff_t srcStride = width + rng() % 5, dstStride = width + rng() % 7;
+            const auto src = pixels.Row(static_cast<size_t>(srcStride * rows));
+            const auto dst = pixels.Row(static_cast<size_t>(dstStride * rows));
+            const uint8_t opacity = round % 4 == 0 ? 255 : pixels.Opacity();
+            std::vector<Pixel> fast = dst, slow = dst;
+            path.fn(fast.data(), dstStride, src.data(), srcStride, width, rows, opacity,
+                    background);
+            BlendRowsOntoBackgroundScalar(slow.data(), dstStride, src.data(), srcStride, width,
+                                          rows, opacity, background);
+            for (size_t i = 0; i < dst.size(); ++i) {
+                const ptrdiff_t row = static_cast<ptrdiff_t>(i) / dstStride;
+                const ptrdiff_t x = static_cast<ptrdiff_t>(i) % dstStride;
+                const Pixel want = x < width
+                                       ? ReferenceBlend(src[row * srcStride + x], background, opacity)
+                                       : dst[i];
+                ASSERT_EQ(slow[i], want) << "reference at " << i;
+                ASSERT_EQ(fast[i], want) << path.name << " at " << i << ", width " << width
+                                         << ", opacity " << int(opacity);
+            }
+        }
+    }
+}
+
 // --- scalers: random pictures, rectangles, modes and opacities, fast form against reference ---
 
 using fixture::MakeSurface;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "engine/foundation/clock.h"
@@ -215,7 +216,9 @@ std::vector<Pixel> ModelFrame(const Rect16& r) {
             for (int x = r.left; x < r.right; ++x) {
                 const int sx = x - l->rect.left, sy = y - l->rect.top;
                 if (x < l->rect.left || x >= l->rect.right || y < l->rect.top ||
-                    y >= l->rect.bottom || sx >= s->width || sy >= s->height) {
+                    y >= l->rect.bottom || sx >= s->width || sy >= s->height ||
+                    x < l->clip.left || x >= l->clip.right || y < l->clip.top ||
+                    y >= l->clip.bottom) {
                     continue;
                 }
                 const Pixel src = s->pixels[sy * s->width + sx];
@@ -274,6 +277,58 @@ TEST_F(ComposeTest, RecompositionMatchesClearThenDrawEveryLayer) {
         Redraw(c.redraw);
         const std::vector<Pixel> got(EngineFrameBuffer(), EngineFrameBuffer() + kFrameW * kFrameH);
         EXPECT_EQ(got, want) << c.what;
+    }
+}
+
+// Random scenes against the model: layers of random place, size, clip, mode, opacity and
+// visibility with transparent, opaque and partial spans (blend-mode ones sometimes reaching
+// beyond their Surface), recomposed in random rectangles over a stale frame. Whatever is left
+// out of the clear or folded into the first layer drawn, the pixels must be the model's.
+TEST_F(ComposeTest, RandomScenesMatchClearThenDrawEveryLayer) {
+    std::mt19937 rng(31);
+    auto pick = [&rng](int lo, int hi) { return lo + static_cast<int>(rng() % (hi - lo + 1)); };
+    for (int round = 0; round < 400; ++round) {
+        TearDown();
+        SetUp();
+        const int count = pick(1, 4);
+        for (int i = 0; i < count; ++i) {
+            const bool wide = pick(0, 2) == 0;  // full-width bands, as the dock's layers are
+            const int left = wide ? 0 : pick(-20, kFrameW - 1), top = pick(-20, kFrameH - 1);
+            const int right = wide ? kFrameW : left + pick(1, 120);
+            const Rect16 rect = R(left, top, right, top + pick(1, 80));
+            Layer* l = nullptr;
+            ASSERT_EQ(LayerCreate(&l, i, "r", &rect), ResultOk);
+            Surface* s = l->surface;
+            for (int p = 0; p < s->width * s->height;) {
+                const int run = pick(1, 40), kind = pick(0, 2);
+                for (int k = 0; k < run && p < s->width * s->height; ++k, ++p) {
+                    const Pixel colour = rng() & 0x00FFFFFF;
+                    const Pixel alpha = kind == 0 ? 0 : kind == 1 ? 255 : 1 + rng() % 254;
+                    s->pixels[p] = alpha << 24 | colour;
+                }
+            }
+            s->blendMode = pick(0, 2) == 0 ? BlendCopy : BlendAlpha;
+            const int o = pick(0, 5);
+            s->opacity = o == 0 ? 0 : o < 3 ? 255 : static_cast<uint8_t>(rng());
+            l->visible = pick(0, 5) == 0 ? 0 : 1;
+            if (pick(0, 4) == 0) l->clip = R(pick(0, 60), pick(0, 40), pick(80, kFrameW),
+                                             pick(50, kFrameH));
+            if (s->blendMode == BlendAlpha && pick(0, 4) == 0) {
+                l->rect.right = static_cast<int16_t>(l->rect.right + pick(1, 30));
+                l->rect.bottom = static_cast<int16_t>(l->rect.bottom + pick(1, 30));
+            }
+        }
+        const Rect16 r = pick(0, 3) == 0 ? R(0, 0, kFrameW, kFrameH)
+                                         : R(pick(-10, kFrameW - 1), pick(-10, kFrameH - 1),
+                                             pick(0, kFrameW + 10), pick(0, kFrameH + 10));
+        for (int i = 0; i < kFrameW * kFrameH; ++i) EngineFrameBuffer()[i] = rng();
+        const Rect16 frame = R(0, 0, kFrameW, kFrameH);
+        Rect16 inside;
+        RectIntersect(&r, &frame, &inside);  // empty leaves the model's frame as it is
+        const std::vector<Pixel> want = ModelFrame(inside);
+        Redraw(r);
+        const std::vector<Pixel> got(EngineFrameBuffer(), EngineFrameBuffer() + kFrameW * kFrameH);
+        ASSERT_EQ(got, want) << "round " << round;
     }
 }
 
