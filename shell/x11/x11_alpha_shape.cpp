@@ -2,6 +2,10 @@
 
 #include <cstddef>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ql::x11 {
 namespace {
 
@@ -11,15 +15,39 @@ struct Run {
     bool operator==(const Run&) const = default;
 };
 
+bool Shown(uint32_t pixel, uint8_t minAlpha) {
+    return (pixel >> 24) >= minAlpha;
+}
+
+#if defined(__SSE2__)
+// Bit i set when pixel i of the four at `p` is shown.
+int ShownMask4(const uint32_t* p, __m128i threshold) {
+    const __m128i alpha = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), 24);
+    return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(alpha, threshold)));
+}
+#endif
+
+// The first column from x on (before `right`) whose shown state is `shown`, or `right`. Runs in
+// a dock's frame are long, so four columns are tested at a time where the vector unit allows.
+int32_t SkipWhile(const uint32_t* row, int32_t x, int32_t right, uint8_t minAlpha, bool shown) {
+#if defined(__SSE2__)
+    const __m128i threshold = _mm_set1_epi32(static_cast<int>(minAlpha) - 1);
+    const int uniform = shown ? 0xF : 0x0;
+    while (x + 4 <= right && ShownMask4(row + x, threshold) == uniform) x += 4;
+#endif
+    while (x < right && Shown(row[x], minAlpha) == shown) ++x;
+    return x;
+}
+
 void RowRuns(const uint32_t* row, int32_t left, int32_t right, uint8_t minAlpha,
              std::vector<Run>* runs) {
     runs->clear();
     int32_t x = left;
     while (x < right) {
-        while (x < right && (row[x] >> 24) < minAlpha) ++x;
+        x = SkipWhile(row, x, right, minAlpha, false);
         if (x == right) break;
         const int32_t begin = x;
-        while (x < right && (row[x] >> 24) >= minAlpha) ++x;
+        x = SkipWhile(row, x, right, minAlpha, true);
         runs->push_back({begin, x});
     }
 }

@@ -22,6 +22,7 @@
 #include "shell/x11/x11_instance.h"
 #include "shell/x11/x11_menu.h"
 #include "shell/x11/x11_portal.h"
+#include "shell/x11/x11_pump.h"
 #include "shell/x11/x11_timer.h"
 #include "shell/x11/x11_tray.h"
 #include "shell/x11/x11_window.h"
@@ -34,7 +35,7 @@ constexpr int64_t kSelectionCheckMs = 1000;  // only without XFixes
 
 class App {
   public:
-    App() : host_(c_, window_, tray_, [this] { quit_ = true; }) {}
+    App() : host_(c_, window_, tray_, [this] { WakePump(); }, [this] { quit_ = true; }) {}
     ~App();
 
     int Run();
@@ -51,6 +52,7 @@ class App {
     void SelectionChanged(Atom selection, Window owner);
     void CheckSelections();
     void RestoreFromTray();
+    void WakePump();
     void ReadSignals();
 
     static void Present(const Rect16* rect);
@@ -188,6 +190,7 @@ void App::RunTimers() {
     if (pump_.Take(now)) {
         host_.FlushMotion();
         EnginePump();
+        if (!EngineHasWork()) pump_.Stop();
     }
     if (!quit_ && host_.CursorPollTimer().Take(now)) host_.PollCursor();
     if (tooltipDelay_.Take(now)) {
@@ -313,7 +316,17 @@ void App::DispatchMenu(const XEvent& event) {
 void App::RestoreFromTray() {
     tray_.Remove();
     window_.Show();
+    WakePump();
     DockRestore();
+}
+
+void App::WakePump() {
+    if (pump_.Running()) return;
+    // A step with nothing queued and no timer running changes nothing but the timers' clock,
+    // which so catches up on the idle time: a timer that the coming input starts is credited
+    // only the time from now on, as with a pump that never slept.
+    EnginePump();
+    pump_.Start(MonotonicMs());
 }
 
 void App::SelectionChanged(Atom selection, Window owner) {

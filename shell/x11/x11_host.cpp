@@ -66,12 +66,14 @@ void X11Host::EndProgram() {
 }
 
 void X11Host::Post(int x, int y) {
+    wakePump_();
     lastX_ = ClientCoordinate(x);
     lastY_ = ClientCoordinate(y);
     EnginePostPointerMove(lastX_, lastY_);
 }
 
 void X11Host::Motion(int x, int y) {
+    wakePump_();  // the pump step posts it
     motionPending_ = true;
     pendingX_ = x;
     pendingY_ = y;
@@ -85,16 +87,19 @@ void X11Host::FlushMotion() {
 
 void X11Host::PrimaryDown(int x, int y) {
     FlushMotion();
+    wakePump_();
     EnginePostPointerDown(ClientCoordinate(x), ClientCoordinate(y));
 }
 
 void X11Host::PrimaryUp(int x, int y) {
     FlushMotion();
+    wakePump_();
     EnginePostPointerUp(ClientCoordinate(x), ClientCoordinate(y));
 }
 
 void X11Host::SecondaryDown(int x, int y) {
     FlushMotion();
+    wakePump_();
     EnginePostSecondaryDown(ClientCoordinate(x), ClientCoordinate(y));
 }
 

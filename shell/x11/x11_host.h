@@ -21,9 +21,14 @@ inline constexpr int64_t kCursorPollPeriodMs = 40;
 
 class X11Host final : public DockHost {
   public:
+    // `wakePump` runs before anything is posted, so that a sleeping pump step comes back.
     X11Host(Connection& connection, DockWindow& window, TrayIcon& tray,
-            std::function<void()> endProgram)
-        : c_(connection), window_(window), tray_(tray), endProgram_(std::move(endProgram)) {}
+            std::function<void()> wakePump, std::function<void()> endProgram)
+        : c_(connection),
+          window_(window),
+          tray_(tray),
+          wakePump_(std::move(wakePump)),
+          endProgram_(std::move(endProgram)) {}
 
     DockWorkArea WorkArea() const override;
     void StartCursorPoll() override;
@@ -56,6 +61,7 @@ class X11Host final : public DockHost {
     Connection& c_;
     DockWindow& window_;
     TrayIcon& tray_;
+    std::function<void()> wakePump_;
     std::function<void()> endProgram_;
     PeriodicTimer poll_{kCursorPollPeriodMs};
     bool captured_ = false;

@@ -16,6 +16,7 @@ namespace {
 constexpr long kSystemTrayRequestDock = 0;
 constexpr unsigned long kXembedMapped = 1;
 constexpr int kInitialSize = 24;
+constexpr int kMinimumSize = 22;
 // Without a compositor the tray shows a pixel or not: the icon keeps its more opaque half.
 constexpr uint8_t kShownAlpha = 128;
 constexpr Pixel kPlainIcon = 0xFF3A70C8;
@@ -54,6 +55,12 @@ bool TrayIcon::Add() {
                             InputOutput, CopyFromParent, CWBackPixmap | CWEventMask, &attributes);
     width_ = kInitialSize;
     height_ = kInitialSize;
+    // Embedders size the icon from its minimum size (1 × 1 without one).
+    XSizeHints size{};
+    size.flags = PMinSize;
+    size.min_width = kMinimumSize;
+    size.min_height = kMinimumSize;
+    XSetWMNormalHints(c_.x, window_, &size);
     SetWindowName(c_, window_, kTrayTooltip);
     XClassHint classHint{};
     char instanceName[] = "quenlow-tray";

@@ -67,13 +67,16 @@ void ExpectBanded(const std::vector<ShapeRect>& rects) {
 }
 
 TEST(AlphaShapeRects, CoversExactlyTheShownPixelsInBands) {
+    // Runs start and end on every column modulo four, so the four-at-a-time scan meets each
+    // kind of group edge; 'o' and 'x' sit just above and below the half-alpha threshold.
     const Picture p = Draw({
-        "..##..##",
-        "..##..##",
-        "..######",
-        "o#x.....",
-        "........",
-        "########",
+        "..##..##.#####o",
+        "..##..##.#####o",
+        "..######xxxx###",
+        "o#x.....oooo..#",
+        "...............",
+        "###############",
+        "#.#.#oxo#x#o..#",
     });
     struct Case {
         const char* name;
@@ -81,10 +84,12 @@ TEST(AlphaShapeRects, CoversExactlyTheShownPixelsInBands) {
         uint8_t minAlpha;
     };
     const Case cases[] = {
-        {"whole picture, every visible pixel", 0, 0, 8, 6, 1},
-        {"whole picture, the more opaque half", 0, 0, 8, 6, 0x80},
-        {"a box inside, coordinates stay the picture's", 3, 1, 7, 4, 1},
-        {"a fully transparent box", 0, 4, 8, 5, 1},
+        {"whole picture, every visible pixel", 0, 0, 15, 7, 1},
+        {"whole picture, the more opaque half", 0, 0, 15, 7, 0x80},
+        {"whole picture, opaque pixels only", 0, 0, 15, 7, 0xFF},
+        {"a box inside, coordinates stay the picture's", 3, 1, 14, 7, 1},
+        {"a box inside at the threshold", 1, 2, 12, 7, 0x80},
+        {"a fully transparent box", 0, 4, 15, 5, 1},
         {"an empty box", 2, 2, 2, 5, 1},
     };
     for (const Case& c : cases) {
