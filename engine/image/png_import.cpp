@@ -70,9 +70,9 @@ void ApplyLimits(png_structp png, PngLimits limits) {
     const auto side = [](int32_t v) { return static_cast<png_uint_32>(v > 0 ? v : 1); };
     png_set_user_limits(png, side(limits.maxWidth), side(limits.maxHeight));
     png_set_chunk_malloc_max(png, kPngMaxChunkBytes);
-    static const png_byte kSkipped[] = {'t', 'E', 'X', 't', '\0', 'z', 'T', 'X', 't', '\0',
-                                        'i', 'T', 'X', 't', '\0', 's', 'P', 'L', 'T', '\0'};
-    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkipped, 4);
+    // eXIf too: libpng allocates its declared length before reading it, whatever the cap.
+    static const png_byte kSkipped[] = "tEXt\0zTXt\0iTXt\0sPLT\0eXIf";  // 5 bytes a name
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkipped, 5);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ struct PngLimits {
 inline constexpr PngLimits kPngDefaultLimits{8192, 8192};
 
 // Ancillary chunks (palette histograms, colour profiles) may take at most this many bytes;
-// text and suggested-palette chunks are skipped unread.
+// text, suggested-palette and EXIF chunks are skipped unread.
 inline constexpr int32_t kPngMaxChunkBytes = 256 * 1024;
 
 // Decodes the stream (opened "rb", at the signature) into 8-bit RGB or RGBA; none on any

@@ -65,9 +65,9 @@ Bytes WithChunkAfterHeader(const Bytes& file, const char* type, const Bytes& dat
     return out;
 }
 
-// A text chunk that claims 2^31 - 1 bytes in a file of 44 bytes.
-Bytes TextBomb() {
-    return WithChunkAfterHeader(SolidRgba(13, 7), "tEXt", Bytes{'a', 0, 'b'}, 0x7FFFFFFF, true);
+// A chunk that claims 2^31 - 1 bytes in a file of 44 bytes.
+Bytes ChunkBomb(const char* type) {
+    return WithChunkAfterHeader(SolidRgba(13, 7), type, Bytes{'a', 0, 'b'}, 0x7FFFFFFF, true);
 }
 
 struct LimitCase {
@@ -82,8 +82,7 @@ TEST(PngLimitsTest, DeclaredSizeIsCheckedBeforeAnyLargeBlock) {
         {"at the limit", SolidRgba(64, 32), {64, 32}, true},
         {"one column over", SolidRgba(65, 32), {64, 32}, false},
         {"one row over", SolidRgba(64, 33), {64, 32}, false},
-        {"23170 x 23170 header, default limits", Declaring(23170, 23170), kPngDefaultLimits,
-         false},
+        {"23170 x 23170 header, default limits", Declaring(23170, 23170), kPngDefaultLimits, false},
         {"20000 x 20000 header, icon limits", Declaring(20000, 20000), {512, 512}, false},
         {"8193 wide header, default limits", Declaring(8193, 1), kPngDefaultLimits, false},
     };
@@ -99,7 +98,7 @@ TEST(PngLimitsTest, DeclaredSizeIsCheckedBeforeAnyLargeBlock) {
     }
 }
 
-TEST(PngLimitsTest, TextAndPaletteSuggestionChunksAreSkippedUnread) {
+TEST(PngLimitsTest, TextPaletteSuggestionAndExifChunksAreSkippedUnread) {
     const Bytes image = SolidRgba(13, 7);
     // A real text chunk larger than any ancillary chunk may take: the image still loads.
     Bytes longText(300 * 1024, 'x');
@@ -109,21 +108,24 @@ TEST(PngLimitsTest, TextAndPaletteSuggestionChunksAreSkippedUnread) {
         {"zTXt", WithChunkAfterHeader(image, "zTXt", longText, longText.size(), false)},
         {"iTXt", WithChunkAfterHeader(image, "iTXt", longText, longText.size(), false)},
         {"sPLT", WithChunkAfterHeader(image, "sPLT", longText, longText.size(), false)},
+        {"eXIf", WithChunkAfterHeader(image, "eXIf", longText, longText.size(), false)},
     };
     for (const auto& [type, file] : loading) {
         MemResetPeaks();
         EXPECT_NE(DecodePngWithin(file, kPngDefaultLimits), nullptr) << type;
         EXPECT_LT(MemLargestRequest(), kSmallRequest) << type;
     }
-    const int32_t liveBefore = MemLiveBytes();
-    MemResetPeaks();
-    EXPECT_EQ(DecodePngWithin(TextBomb(), kPngDefaultLimits), nullptr);
-    EXPECT_LT(MemLargestRequest(), kSmallRequest);
-    EXPECT_EQ(MemLiveBytes(), liveBefore);
+    for (const char* type : {"tEXt", "eXIf"}) {
+        const int32_t liveBefore = MemLiveBytes();
+        MemResetPeaks();
+        EXPECT_EQ(DecodePngWithin(ChunkBomb(type), kPngDefaultLimits), nullptr) << type;
+        EXPECT_LT(MemLargestRequest(), kSmallRequest) << type;
+        EXPECT_EQ(MemLiveBytes(), liveBefore) << type;
+    }
 }
 
 TEST(PngLimitsTest, HostileFilesDecodeToNothingUnderAnAddressSpaceLimit) {
-    const std::vector<Bytes> files = {TextBomb(), Declaring(23170, 23170),
+    const std::vector<Bytes> files = {ChunkBomb("tEXt"), ChunkBomb("eXIf"), Declaring(23170, 23170),
                                       Declaring(20000, 20000), Declaring(1000000, 1000000)};
     const test::ChildOutcome outcome = test::RunInChild([&] {
         // Far below the gigabytes the files declare, well above what refusing them needs.
