@@ -119,8 +119,7 @@ void Unlock(NativeFile lock) {
 }
 
 NativeFile CreateExclusive(const std::string& path, bool* exists) {
-    const int fd =
-        open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     *exists = fd < 0 && errno == EEXIST;
     return fd < 0 ? kNoFile : fd;
 }

@@ -63,8 +63,7 @@ NativeFile LockExclusive(const std::string& lockPath) {
                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return kNoFile;
     OVERLAPPED at = {};
-    if (GetFileType(h) != FILE_TYPE_DISK ||
-        !LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at)) {
+    if (GetFileType(h) != FILE_TYPE_DISK || !LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at)) {
         CloseHandle(h);
         return kNoFile;
     }
@@ -88,7 +87,8 @@ NativeFile CreateExclusive(const std::string& path, bool* exists) {
 
 bool WriteAll(NativeFile file, std::string_view data) {
     while (!data.empty()) {
-        const DWORD chunk = data.size() > 0x40000000u ? 0x40000000u : static_cast<DWORD>(data.size());
+        const DWORD chunk =
+            data.size() > 0x40000000u ? 0x40000000u : static_cast<DWORD>(data.size());
         DWORD written = 0;
         if (!WriteFile(Handle(file), data.data(), chunk, &written, nullptr) || written == 0) {
             return false;

@@ -162,7 +162,8 @@ TEST_F(AtomicFileTest, SpecialFilesReadAsMissingAndAreNeverReplaced) {
 std::string StressFile(int left, int top) {
     std::string text = "; shared settings\r\n[Define]\r\nIconCount=10\r\n";
     text += "LocationLeft=" + std::to_string(left) + "\r\n";
-    for (int i = 0; i < 40; ++i) text += "Keep" + std::to_string(i) + "=line " + std::to_string(i) + "\r\n";
+    for (int i = 0; i < 40; ++i)
+        text += "Keep" + std::to_string(i) + "=line " + std::to_string(i) + "\r\n";
     text += "LocationTop=" + std::to_string(top) + "\r\n[Title]\r\nTitle1=Browser\r\n";
     return text;
 }

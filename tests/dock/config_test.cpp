@@ -438,9 +438,8 @@ TEST_F(DockConfigTest, FifoSettingsOrImagesReadAsMissing) {
             DockLoadConfig(&p.width, &p.height, &p.left, &p.top, &p.alwaysOnTop);
             char title[kDockTextBytes];
             DockReadTitle(1, title, sizeof title);
-            return DockConfigInstance().iconCount == 10 && std::strcmp(title, "未知名称") == 0
-                       ? 0
-                       : 1;
+            const bool defaults = DockConfigInstance().iconCount == 10;
+            return defaults && std::strcmp(title, "未知名称") == 0 ? 0 : 1;
         },
         std::chrono::seconds(10));
     EXPECT_TRUE(settings.finished);

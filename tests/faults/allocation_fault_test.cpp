@@ -75,9 +75,9 @@ RawImage* ImportIcon() {
     return image;
 }
 
-#define RUN_CHECK(condition)                 \
-    do {                                     \
-        if (!(condition)) return __LINE__;   \
+#define RUN_CHECK(condition)               \
+    do {                                   \
+        if (!(condition)) return __LINE__; \
     } while (0)
 
 // Calls `create` until it succeeds (at most twice: the fault fires once). A failure must be
@@ -112,8 +112,8 @@ int32_t Session() {
 
     const Rect16 area{4, 2, 60, 30};
     Layer* layer = nullptr;
-    if (int32_t line = CreateOrRetry(
-            &layer, [&](Layer** l) { return LayerCreate(l, 1, "Panel", &area); }))
+    if (int32_t line =
+            CreateOrRetry(&layer, [&](Layer** l) { return LayerCreate(l, 1, "Panel", &area); }))
         return line;
     Surface* canvas = nullptr;
     RUN_CHECK(LayerGetSurface(&canvas, layer) == ResultOk);
@@ -121,9 +121,8 @@ int32_t Session() {
     SceneRedrawAll();  // from here on every pixel of the frame is defined
 
     AnimTimer* timer = nullptr;
-    if (int32_t line = CreateOrRetry(&timer, [](AnimTimer** t) {
-            return TimerCreate(t, 7, 40, 40, 200, 1, Tick, 0);
-        }))
+    if (int32_t line = CreateOrRetry(
+            &timer, [](AnimTimer** t) { return TimerCreate(t, 7, 40, 40, 200, 1, Tick, 0); }))
         return line;
     RUN_CHECK(TimerDestroy(timer) == ResultOk);
 
