@@ -32,14 +32,15 @@ void SetMainWindow(DockWindow* window) {
 }
 
 bool RegisterDockWindowClass(HINSTANCE instance) {
-    WNDCLASSEXA windowClass{};
+    // A wide class, as the dialog's default processing (DefDlgProcW) expects its messages.
+    WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = DockWindow::WindowProc;
     windowClass.cbWndExtra = DLGWINDOWEXTRA;  // a dialog's own window words
     windowClass.hInstance = instance;
-    windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    windowClass.lpszClassName = QL_DOCK_CLASS;
-    return RegisterClassExA(&windowClass) != 0;
+    windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    windowClass.lpszClassName = L"" QL_DOCK_CLASS;
+    return RegisterClassExW(&windowClass) != 0;
 }
 
 DockWindow::DockWindow(HINSTANCE instance)
@@ -165,7 +166,7 @@ int DockWindow::OnCreate() {
     EngineSetEventHandler(DockHandleEvent);
     EngineSetPresent(PresentToMainWindow);
     if (EngineStart(winWidth, winHeight, nullptr) != 0) {
-        Fail(L"QuenLow cannot start: the engine did not start (out of memory?).");
+        Fail(L"QuenLow cannot start: the engine could not start its frame buffer.");
         return -1;
     }
     return 0;
