@@ -66,7 +66,7 @@ bool ResolveLinks(const std::string& path, std::string* target) {
         }
         char link[PATH_MAX];
         const ssize_t n = readlink(current.c_str(), link, sizeof link - 1);
-        if (n <= 0) return false;
+        if (n <= 0 || n >= static_cast<ssize_t>(sizeof link - 1)) return false;  // or cut
         const std::string next(link, static_cast<size_t>(n));
         current = next.front() == '/' ? next : DirectoryOf(current) + "/" + next;
     }
