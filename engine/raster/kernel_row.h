@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-#include "engine/raster/resample.h"
+#include "engine/raster/contributor.h"
+#include "engine/raster/surface.h"
 #include "engine/raster/simd_vec.h"
 
 namespace ql {

@@ -9,20 +9,10 @@
 #include "engine/foundation/geometry.h"
 #include "engine/foundation/grow_array.h"
 #include "engine/foundation/lock.h"
+#include "engine/raster/contributor.h"
 #include "engine/raster/surface.h"
 
 namespace ql {
-
-// One source column (or row) and its share of a destination pixel, in 1/256.
-struct Contributor {
-    int32_t index;
-    int32_t weight;
-};
-
-struct ContributorRun {
-    Contributor* contributors;
-    int32_t count;
-};
 
 // One run per destination column (or row) of the last build. The run storage lives in one
 // pool, `cap` Contributors apart; the entry storage only grows from build to build.

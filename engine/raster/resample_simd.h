@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/foundation/fixed.h"
+#include "engine/raster/contributor.h"
 #include "engine/raster/surface.h"
 
 namespace ql {
@@ -49,7 +50,6 @@ void BilinearSamplePlannedRow(const BilinearPlan& plan, const Surface* src, int3
 // times the working row's cells (four 32-bit sums, blue, green, red, alpha, per source column,
 // the first for column g), each channel taken from bits 16–23 (clamped to 0 … 255 first when
 // `clamp`), packed into out[i]. The products and sums must fit 32 bits.
-struct ContributorRun;
 void KernelRowPixels(const ContributorRun* runs, int32_t count, const int32_t* cells, int32_t g,
                      bool clamp, Pixel* out);
 
