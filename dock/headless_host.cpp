@@ -126,7 +126,12 @@ void HeadlessHost::MenuExit() {
 
 void HeadlessHost::Present(const Rect16& rect) {
     if (bitmap_.empty()) return;
-    PremultiplyRect(EngineFrameBuffer(), bitmap_.data(), place_.width, &rect);
+    // The compositor clips to the frame, which has the window's size; the bitmap is guarded
+    // all the same.
+    Rect16 window, inside;
+    RectSet(&window, 0, 0, place_.width, place_.height);
+    if (!RectIntersect(&rect, &window, &inside)) return;
+    PremultiplyRect(EngineFrameBuffer(), bitmap_.data(), place_.width, &inside);
     if (presentObserver_) presentObserver_(rect);
 }
 

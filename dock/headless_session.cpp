@@ -15,10 +15,17 @@ namespace ql {
 namespace {
 
 // The virtual clock is process-wide and never goes back, so that the engine's timers, which
-// keep counting across sessions, always see time moving forward.
-uint32_t g_virtualTicks = 0x10000;
+// keep counting across sessions, always see time moving forward. It starts from the clock the
+// first session finds installed, which is the one an engine started earlier has counted from.
+uint32_t g_virtualTicks = 0;
+bool g_virtualClockSet = false;
 uint32_t VirtualClock() {
     return g_virtualTicks;
+}
+void InstallVirtualClock() {
+    if (!g_virtualClockSet) g_virtualTicks = EngineTickCount();
+    g_virtualClockSet = true;
+    EngineSetClock(VirtualClock);
 }
 
 // The compositor's present is a plain function: it reaches the session that runs.
@@ -85,7 +92,7 @@ bool HeadlessHost::Start() {
     EngineSetEventHandler(DockHandleEvent);
     g_presentingHost = this;
     EngineSetPresent(PresentToActive);
-    EngineSetClock(VirtualClock);
+    InstallVirtualClock();
     if (Engine().started == 1) {
         DropQueuedEvents();
         AlignTimersToClock();

@@ -206,6 +206,21 @@ TEST(SessionTest, DragReleasedOutsideTheWindowEnds) {
     EXPECT_EQ(host.WindowPlace().top, dropped.top);
 }
 
+// The dock's records exist once: a second host cannot start while a session runs, and the
+// running one is left as it was.
+TEST(SessionTest, ASecondHostCannotStartWhileASessionRuns) {
+    DemoSession session;
+    ASSERT_TRUE(session.StartAndRest());
+    {
+        HeadlessHost other;
+        EXPECT_FALSE(other.Start());
+    }
+    EXPECT_EQ(&DockInstalledHost(), &session.Host());
+    EXPECT_TRUE(session.Magnify(3));
+    session.Click(IconX(3), kIconY);
+    EXPECT_EQ(session.Clicks(), "4\n");
+}
+
 TEST(SessionTest, AThousandHoversAndLeavesKeepNoMemory) {
     DemoSession session;
     HeadlessHost& host = session.Host();

@@ -39,5 +39,17 @@ TEST(SmallDockTest, ZoomOutWithSpreadOneDrawsEveryFrameAtRestSize) {
     EXPECT_EQ(DockContextInstance().state, Resting);
 }
 
+// The engine keeps this process's first frame size: a dock of another size does not start,
+// rather than drawing into a frame of the wrong size.
+TEST(SmallDockTest, ADockOfAnotherSizeDoesNotStartInTheSameProcess) {
+    {
+        DemoSession small({{"Define", "IconCount", "2"}});
+        ASSERT_TRUE(small.Host().Start());
+    }
+    DemoSession demoDock;
+    EXPECT_FALSE(demoDock.Host().Start());
+    EXPECT_EQ(DockSkinInstance().icons, nullptr);  // the refused start gave its images back
+}
+
 }  // namespace
 }  // namespace ql
