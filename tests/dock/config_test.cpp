@@ -10,6 +10,7 @@
 
 #include "dock/headless_host.h"
 #include "dock/paths.h"
+#include "dock/text_encoding.h"
 #include "engine/foundation/memory.h"
 #include "engine/image/png_export.h"
 #include "scratch_dir.h"
@@ -22,6 +23,18 @@
 
 namespace ql {
 namespace {
+
+// Text values in this build's form: converted to UTF-8 on Linux, the stored code page 936
+// bytes on Windows.
+#ifdef _WIN32
+constexpr char kHeiTi[] = "\xBA\xDA\xCC\xE5";
+constexpr char kMusic[] = "\xD2\xF4\xC0\xD6";
+constexpr size_t kLongFaceBytes = kDockTextBytes - 1;  // cut by bytes
+#else
+constexpr char kHeiTi[] = "黑体";
+constexpr char kMusic[] = "音乐";
+constexpr size_t kLongFaceBytes = 84 * 3;  // 84 three-byte characters, never split
+#endif
 
 // Loader fixture: a scratch executable directory, a headless host and PNG writing.
 class DockConfigTest : public ::testing::Test {
@@ -87,7 +100,7 @@ TEST_F(DockConfigTest, MissingFileGivesEveryDefault) {
     DockLoadConfig(&p.width, &p.height, &p.left, &p.top, &p.alwaysOnTop);
     const DockConfig& c = DockConfigInstance();
     EXPECT_EQ(c.exitIcon, 0);
-    EXPECT_STREQ(c.fontFace, "宋体");
+    EXPECT_STREQ(c.fontFace, kDefaultFontFace);
     EXPECT_EQ(c.fontSize, 14);
     EXPECT_EQ(c.fontBold, 0);
     EXPECT_EQ(c.balloonCount, 0);
@@ -226,12 +239,12 @@ TEST_F(DockConfigTest, NameThatWouldBeCutOpensNothing) {
 
 TEST_F(DockConfigTest, TextValuesAreConvertedAndCut) {
     Load("[Define]\nDefaultFont=\xBA\xDA\xCC\xE5\n");
-    EXPECT_STREQ(DockConfigInstance().fontFace, "黑体");
-    // 100 three-byte characters: 254 bytes of room hold 84 of them.
+    EXPECT_STREQ(DockConfigInstance().fontFace, kHeiTi);
+    // 100 three-byte characters in 254 bytes of room.
     std::string longFace;
     for (int i = 0; i < 100; ++i) longFace += "黑";
     Load("[Define]\nDefaultFont=" + longFace + "\n");
-    EXPECT_EQ(std::strlen(DockConfigInstance().fontFace), 84u * 3);
+    EXPECT_EQ(std::strlen(DockConfigInstance().fontFace), kLongFaceBytes);
     Load("[Define]\nDefaultFont=\n");
     EXPECT_STREQ(DockConfigInstance().fontFace, "");
 }
@@ -242,11 +255,11 @@ TEST_F(DockConfigTest, TitlesReadOneKeyAtATime) {
     DockReadTitle(1, title, sizeof title);
     EXPECT_STREQ(title, "Browser");
     DockReadTitle(2, title, sizeof title);
-    EXPECT_STREQ(title, "音乐");
+    EXPECT_STREQ(title, kMusic);
     DockReadTitle(3, title, sizeof title);
     EXPECT_STREQ(title, "");
     DockReadTitle(4, title, sizeof title);
-    EXPECT_STREQ(title, "未知名称");
+    EXPECT_STREQ(title, kDefaultTitle);
     EXPECT_EQ(DockIniPath(), dir_.Path() + "quenlow.ini");
 }
 
@@ -439,7 +452,7 @@ TEST_F(DockConfigTest, FifoSettingsOrImagesReadAsMissing) {
             char title[kDockTextBytes];
             DockReadTitle(1, title, sizeof title);
             const bool defaults = DockConfigInstance().iconCount == 10;
-            return defaults && std::strcmp(title, "未知名称") == 0 ? 0 : 1;
+            return defaults && std::strcmp(title, kDefaultTitle) == 0 ? 0 : 1;
         },
         std::chrono::seconds(10));
     EXPECT_TRUE(settings.finished);

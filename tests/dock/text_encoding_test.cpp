@@ -8,6 +8,7 @@
 namespace ql {
 namespace {
 
+#ifndef _WIN32
 TEST(TextEncodingTest, ValidUtf8IsKeptAndAnythingElseIsTakenAsGb18030) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"Notepad", "Notepad"},
@@ -25,6 +26,14 @@ TEST(TextEncodingTest, ValidUtf8IsKeptAndAnythingElseIsTakenAsGb18030) {
     };
     for (const auto& [raw, expected] : cases) EXPECT_EQ(TextFromSettings(raw), expected) << raw;
 }
+#else
+// The Windows build hands the bytes to the ANSI text functions as they are.
+TEST(TextEncodingTest, BytesAreKeptForTheSystemCodePage) {
+    for (const std::string raw : {"Notepad", "\xCB\xCE\xCC\xE5", "\xE5\xAE\x8B", "a\xFF", ""}) {
+        EXPECT_EQ(TextFromSettings(raw), raw);
+    }
+}
+#endif
 
 TEST(TextEncodingTest, RecognisesOnlyWellFormedUtf8) {
     const std::vector<std::pair<std::string, bool>> cases = {
@@ -41,6 +50,7 @@ TEST(TextEncodingTest, RecognisesOnlyWellFormedUtf8) {
     for (const auto& [bytes, valid] : cases) EXPECT_EQ(TextIsValidUtf8(bytes), valid) << bytes;
 }
 
+#ifndef _WIN32
 TEST(TextEncodingTest, CopyNeverSplitsACharacter) {
     char buffer[8];
     EXPECT_EQ(TextCopyToBuffer("宋体", buffer, 6), 3u);  // 5 bytes of room: one character
@@ -57,6 +67,21 @@ TEST(TextEncodingTest, DefaultsAreTheBuiltInTexts) {
     EXPECT_STREQ(kDefaultFontFace, "宋体");
     EXPECT_STREQ(kDefaultTitle, "未知名称");
 }
+#else
+// Cut by bytes, as the system's profile functions cut text in the system code page.
+TEST(TextEncodingTest, CopyCutsByBytes) {
+    char buffer[8];
+    EXPECT_EQ(TextCopyToBuffer("\xCB\xCE\xCC\xE5", buffer, 4), 3u);
+    EXPECT_STREQ(buffer, "\xCB\xCE\xCC");
+    EXPECT_EQ(TextCopyToBuffer("abc", buffer, 3), 2u);
+    EXPECT_STREQ(buffer, "ab");
+}
+
+TEST(TextEncodingTest, DefaultsAreTheBuiltInTextsInCodePage936) {
+    EXPECT_STREQ(kDefaultFontFace, "\xCB\xCE\xCC\xE5");
+    EXPECT_STREQ(kDefaultTitle, "\xCE\xB4\xD6\xAA\xC3\xFB\xB3\xC6");
+}
+#endif
 
 }  // namespace
 }  // namespace ql
