@@ -152,8 +152,12 @@ int DockWindow::OnCreate() {
 
     DockInstallHost(this);
     DockLoadConfig(&winWidth, &winHeight, &winLeft, &winTop, &topmost);
+    // The template's border would make the client area start one pixel inside the picture, so
+    // every pointer position would miss what it points at by a pixel: the border goes, and the
+    // client area is the whole window.
+    SetWindowLongA(hwnd_, GWL_STYLE, GetWindowLongA(hwnd_, GWL_STYLE) & ~WS_BORDER);
     SetWindowPos(hwnd_, topmost != 0 ? HWND_TOPMOST : HWND_TOP, winLeft, winTop, winWidth,
-                 winHeight, 0);
+                 winHeight, SWP_FRAMECHANGED);
     const LONG style = GetWindowLongA(hwnd_, GWL_EXSTYLE);
     SetWindowLongA(hwnd_, GWL_EXSTYLE,
                    (style & ~WS_EX_APPWINDOW) | WS_EX_LAYERED | WS_EX_TOOLWINDOW);

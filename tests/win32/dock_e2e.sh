@@ -18,10 +18,11 @@ chinese=(env LC_ALL=zh_CN.UTF-8)
 # The demo dock: 650 × 154, icons of 48 (x0 = 85), baseline B = 124, title box 2 × 14 rows.
 readonly DOCK_W=650 DOCK_H=154 ICON_X0=85 ICON_M=48 BASELINE=124 TITLE_ROWS=28
 readonly START_LEFT=100 START_TOP=500
-# Hover comparison: a pixel differs when a channel is off by more than FUZZ; at most
-# MAX_DIFF_PERMILLE of the compared pixels may differ (Wine's blending of premultiplied pixels
-# rounds differently from a straight-alpha composite by one or two steps).
-readonly FUZZ=3% MAX_DIFF_PERMILLE=5
+# Hover comparison: a pixel differs when it is further than FUZZ from the reference; at most
+# MAX_DIFF_PERMILLE of the compared pixels may differ. The compositor blends the premultiplied
+# window pixels, the reference is a straight-alpha composite of the renderer's frame: measured,
+# every channel within 2 of 255 (no pixel beyond 1%), so 2% leaves room for rounding elsewhere.
+readonly FUZZ=2% MAX_DIFF_PERMILLE=1
 
 failures=0
 pass() { echo "PASS: $*"; }

@@ -105,7 +105,7 @@ class DockWindowTest : public testing::Test {
     static inline INT_PTR result_ = 0;
 };
 
-TEST_F(DockWindowTest, IsALayeredToolWindowWithoutTaskbarButton) {
+TEST_F(DockWindowTest, IsABorderlessLayeredToolWindowWithoutTaskbarButton) {
     const LONG_PTR style = GetWindowLongPtrW(hwnd_, GWL_EXSTYLE);
     EXPECT_TRUE(style & WS_EX_LAYERED);
     EXPECT_TRUE(style & WS_EX_TOOLWINDOW);
@@ -114,6 +114,15 @@ TEST_F(DockWindowTest, IsALayeredToolWindowWithoutTaskbarButton) {
     GetWindowRect(hwnd_, &r);
     EXPECT_EQ(r.right - r.left, 650);  // the demo dock
     EXPECT_EQ(r.bottom - r.top, 154);
+    // Pointer coordinates are client coordinates: the client area must be the whole picture.
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    EXPECT_EQ(client.right, 650);
+    EXPECT_EQ(client.bottom, 154);
+    POINT origin{0, 0};
+    ClientToScreen(hwnd_, &origin);
+    EXPECT_EQ(origin.x, r.left);
+    EXPECT_EQ(origin.y, r.top);
 }
 
 TEST_F(DockWindowTest, ForwardsPointerMessagesAndNothingElse) {
