@@ -3,8 +3,6 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -23,6 +21,7 @@
 #include "shell/x11/x11_menu.h"
 #include "shell/x11/x11_portal.h"
 #include "shell/x11/x11_pump.h"
+#include "shell/x11/x11_signals.h"
 #include "shell/x11/x11_timer.h"
 #include "shell/x11/x11_tray.h"
 #include "shell/x11/x11_window.h"
@@ -67,7 +66,6 @@ class App {
     PeriodicTimer pump_{kPumpPeriodMs};
     PeriodicTimer tooltipDelay_{kTooltipDelayMs};
     PeriodicTimer selectionCheck_{kSelectionCheckMs};
-    int signalFd_ = -1;
     bool quit_ = false;
     bool compositor_ = false;
     bool trayManager_ = false;
@@ -81,7 +79,6 @@ App::~App() {
     menu_.Close();
     tray_.Remove();
     PopupFontRelease();
-    if (signalFd_ >= 0) close(signalFd_);
 }
 
 void App::Present(const Rect16* rect) {
@@ -106,16 +103,7 @@ bool App::Start() {
         return true;
     }
 
-    // Signals are read from a descriptor in the loop; a write to a lost connection must not
-    // kill the program before it can say so.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGCHLD);
-    sigprocmask(SIG_BLOCK, &signals, nullptr);
-    signalFd_ = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
-    signal(SIGPIPE, SIG_IGN);
+    SignalsInstall();
 
     if (!ConnectionOpen(&c_)) {
         std::fprintf(stderr, "quenlow: cannot open the X display \"%s\"\n", display);
@@ -211,24 +199,20 @@ void App::RunTimers() {
 }
 
 void App::Wait() {
-    pollfd fds[2] = {{ConnectionNumber(c_.x), POLLIN, 0}, {signalFd_, POLLIN, 0}};
+    const int signals = SignalsDescriptor();
+    pollfd fds[2] = {{ConnectionNumber(c_.x), POLLIN, 0}, {signals, POLLIN, 0}};
     const int timeout = PollTimeout(MonotonicMs(), pump_.Deadline(),
                                     host_.CursorPollTimer().Deadline(),
                                     tooltipDelay_.Running() ? tooltipDelay_.Deadline()
                                                             : selectionCheck_.Deadline());
-    const int ready = poll(fds, signalFd_ >= 0 ? 2 : 1, timeout);
-    if (ready > 0 && signalFd_ >= 0 && (fds[1].revents & POLLIN) != 0) ReadSignals();
+    const int ready = poll(fds, signals >= 0 ? 2 : 1, timeout);
+    if (ready > 0 && signals >= 0 && (fds[1].revents & POLLIN) != 0) ReadSignals();
 }
 
 void App::ReadSignals() {
-    signalfd_siginfo info{};
-    while (read(signalFd_, &info, sizeof(info)) == static_cast<ssize_t>(sizeof(info))) {
-        if (info.ssi_signo == SIGCHLD) {
-            ReapChildren();
-        } else {
-            quit_ = true;  // SIGINT, SIGTERM: the same ending as the menu's exit
-        }
-    }
+    const SignalsSeen seen = SignalsTake();
+    if (seen.child) ReapChildren();
+    if (seen.end) quit_ = true;  // SIGINT, SIGTERM: the same ending as the menu's exit
 }
 
 void App::Dispatch(XEvent& event) {

@@ -4,12 +4,16 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <vector>
+
 #include "dock/ini_file.h"
 
 extern char** environ;
 
 namespace ql::x11 {
 namespace {
+
+std::vector<pid_t> g_openers;  // started, not yet collected
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
@@ -50,8 +54,8 @@ std::string ReadPortalAddress(const std::string& iniPath) {
 }
 
 bool OpenPortal(const std::string& address) {
-    // The loop blocks its signals to read them from a descriptor; the child starts with none
-    // blocked and the default actions.
+    // The child starts with no signal blocked and the default actions, whatever the dock's
+    // own settings are.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t none;
@@ -68,12 +72,19 @@ bool OpenPortal(const std::string& address) {
     pid_t child = 0;
     const int result = posix_spawnp(&child, kPortalOpener, nullptr, &attributes, argv, environ);
     posix_spawnattr_destroy(&attributes);
-    return result == 0;
+    if (result != 0) return false;
+    g_openers.push_back(child);
+    return true;
 }
 
 void ReapChildren() {
-    while (waitpid(-1, nullptr, WNOHANG) > 0) {
-    }
+    // Only the openers started here: other children (the launcher plug-in's) are collected by
+    // whoever started them.
+    std::erase_if(g_openers, [](pid_t child) { return waitpid(child, nullptr, WNOHANG) != 0; });
+}
+
+size_t PortalOpenersRunning() {
+    return g_openers.size();
 }
 
 }  // namespace ql::x11

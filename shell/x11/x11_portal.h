@@ -2,6 +2,7 @@
 // user's browser through xdg-open.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -19,10 +20,12 @@ bool IsPortalAddress(std::string_view address);
 std::string ReadPortalAddress(const std::string& iniPath);
 
 // Starts the opener with the address as its one argument (no shell is involved) and returns at
-// once; false when it could not be started. Exited children are collected by ReapChildren.
+// once; false when it could not be started. Exited openers are collected by ReapChildren.
 bool OpenPortal(const std::string& address);
 
-// Collects every exited child without waiting.
+// Collects the openers that have exited, without waiting.
 void ReapChildren();
+// The openers started and not yet collected.
+size_t PortalOpenersRunning();
 
 }  // namespace ql::x11

@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 #include "dock/scratch_dir.h"
 
 namespace ql::x11 {
@@ -84,14 +86,27 @@ TEST(OpenPortal, PassesTheAddressAsOneArgumentWithoutAShell) {
     EXPECT_EQ(dir.Read("args"), "1\n" + address + "\n");
     EXPECT_FALSE(dir.Exists("pwned"));
 
-    // The exited opener is collected: no child is left to wait for.
-    for (int i = 0; i < 500; ++i) {
+    // The exited opener is collected.
+    EXPECT_EQ(PortalOpenersRunning(), 1u);
+    for (int i = 0; i < 500 && PortalOpenersRunning() > 0; ++i) {
         ReapChildren();
-        if (waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    EXPECT_EQ(PortalOpenersRunning(), 0u);
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
+}
+
+// Children the opener did not start (the launcher plug-in's) are left to their own parent.
+TEST(ReapChildren, LeavesOtherChildrenAlone) {
+    const pid_t other = fork();
+    if (other == 0) _exit(7);
+    ASSERT_GT(other, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ReapChildren();
+    int status = 0;
+    ASSERT_EQ(waitpid(other, &status, 0), other);
+    EXPECT_EQ(WEXITSTATUS(status), 7);
 }
 
 TEST(OpenPortal, AMissingOpenerIsReportedNotRun) {

@@ -1,0 +1,59 @@
+#include "shell/x11/x11_signals.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <initializer_list>
+
+namespace ql::x11 {
+namespace {
+
+int g_pipe[2] = {-1, -1};
+volatile sig_atomic_t g_end = 0;
+volatile sig_atomic_t g_child = 0;
+
+void OnSignal(int signo) {
+    const int saved = errno;
+    if (signo == SIGCHLD) {
+        g_child = 1;
+    } else if (signo != SIGPIPE) {
+        g_end = 1;
+    }
+    if (signo != SIGPIPE && g_pipe[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t written = write(g_pipe[1], &byte, 1);
+    }
+    errno = saved;
+}
+
+}  // namespace
+
+bool SignalsInstall() {
+    if (g_pipe[0] < 0 && pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signo : {SIGINT, SIGTERM, SIGCHLD, SIGPIPE}) sigaction(signo, &action, nullptr);
+    return true;
+}
+
+int SignalsDescriptor() {
+    return g_pipe[0];
+}
+
+SignalsSeen SignalsTake() {
+    char bytes[64];
+    while (g_pipe[0] >= 0 && read(g_pipe[0], bytes, sizeof(bytes)) > 0) {
+    }
+    SignalsSeen seen;
+    seen.end = g_end != 0;
+    seen.child = g_child != 0;
+    g_end = 0;
+    g_child = 0;
+    return seen;
+}
+
+}  // namespace ql::x11
