@@ -12,6 +12,13 @@ void BlendRowsAvx2(Pixel* dst, ptrdiff_t dstStride, const Pixel* src, ptrdiff_t 
     BlendKernel<Vec256>::Blend(dst, dstStride, src, srcStride, width, rows, opacity);
 }
 
+void BlendRowsOntoAvx2(Pixel* dst, ptrdiff_t dstStride, const Pixel* under, ptrdiff_t underStride,
+                       const Pixel* src, ptrdiff_t srcStride, int32_t width, int32_t rows,
+                       uint8_t opacity) {
+    BlendKernel<Vec256>::Onto(dst, dstStride, under, underStride, src, srcStride, width, rows,
+                              opacity);
+}
+
 void BlendRowsOntoClearAvx2(Pixel* dst, ptrdiff_t dstStride, const Pixel* src,
                             ptrdiff_t srcStride, int32_t width, int32_t rows, uint8_t opacity,
                             Pixel background) {
@@ -25,6 +32,12 @@ void BlendRowsOntoClearAvx2(Pixel* dst, ptrdiff_t dstStride, const Pixel* src,
 void BlendRowsAvx2(Pixel* dst, ptrdiff_t dstStride, const Pixel* src, ptrdiff_t srcStride,
                    int32_t width, int32_t rows, uint8_t opacity) {
     BlendRowsSse2(dst, dstStride, src, srcStride, width, rows, opacity);
+}
+
+void BlendRowsOntoAvx2(Pixel* dst, ptrdiff_t dstStride, const Pixel* under, ptrdiff_t underStride,
+                       const Pixel* src, ptrdiff_t srcStride, int32_t width, int32_t rows,
+                       uint8_t opacity) {
+    BlendRowsOntoSse2(dst, dstStride, under, underStride, src, srcStride, width, rows, opacity);
 }
 
 void BlendRowsOntoClearAvx2(Pixel* dst, ptrdiff_t dstStride, const Pixel* src,

@@ -76,7 +76,6 @@ struct BlendKernel {
     // (255 × (sa + 1)) >> 8 is sa), so only lower opacities need that case apart.
     template <bool kFull>
     static V General(V s, V d, V o1) {
-        const V one = Vec::Set(1);
         const V sa = Vec::template ShiftRight32<24>(s), da = Vec::template ShiftRight32<24>(d);
         const V k = Coverage<kFull>(sa, o1);
         const V daCounted = Vec::Sub32(da, Vec::Equal32(da, Vec::Set(255)));
@@ -84,7 +83,7 @@ struct BlendKernel {
         // transparent source, whose share is 0 whatever q is.
         V q = Vec::Add32(
             Vec::template ShiftRight32<8>(Vec::Mul16(Vec::Sub32(Vec::Set(256), k), daCounted)), k);
-        q = Vec::Max32(q, one);
+        q = Vec::AtLeastOne(q);
         const V n = Vec::DivideTrunc(Vec::template ShiftLeft32<8>(k), q);
         const V alpha = Vec::Add32(
             da, Vec::template ShiftRight32<8>(Vec::Mul16(Vec::Sub32(Vec::Set(255), da), k)));
@@ -156,6 +155,42 @@ struct BlendKernel {
         for (int32_t r = 0; r < rows; ++r, dst += dstStride, src += srcStride) {
             Row<kFull>(dst, src, width, o1);
         }
+    }
+
+    // Rows blended onto rows of another picture (`under`) and written to dst: the result of
+    // copying `under` to dst and blending over it, with dst only written. Transparent source
+    // groups copy `under` through.
+    template <bool kFull>
+    static void OntoRows(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* under,
+                         ptrdiff_t underStride, const uint32_t* src, ptrdiff_t srcStride,
+                         int32_t width, int32_t rows, uint8_t opacity) {
+        const V o1 = Vec::Set(static_cast<uint32_t>(opacity) + 1);
+        const V alphaMask = AlphaMask();
+        for (int32_t r = 0; r < rows; ++r, dst += dstStride, under += underStride, src += srcStride) {
+            int32_t i = 0;
+            for (; i + L <= width; i += L) {
+                const V s = Vec::Load(src + i);
+                if (Vec::NoneOf(s, alphaMask)) {
+                    Vec::Store(dst + i, Vec::Load(under + i));
+                } else if (kFull && Vec::AllOf(s, alphaMask)) {
+                    Vec::Store(dst + i, s);
+                } else {
+                    Vec::Store(dst + i, Group<kFull>(s, Vec::Load(under + i), o1));
+                }
+            }
+            if (i < width) {
+                const int n = width - i;
+                const V s = Vec::LoadFirst(src + i, n);
+                Vec::StoreFirst(dst + i, General<kFull>(s, Vec::LoadFirst(under + i, n), o1), n);
+            }
+        }
+    }
+
+    static void Onto(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* under,
+                     ptrdiff_t underStride, const uint32_t* src, ptrdiff_t srcStride, int32_t width,
+                     int32_t rows, uint8_t opacity) {
+        (opacity == 255 ? OntoRows<true> : OntoRows<false>)(dst, dstStride, under, underStride, src,
+                                                            srcStride, width, rows, opacity);
     }
 
     // Rows blended onto a background of alpha 0 that is not in the destination yet: each pixel

@@ -22,6 +22,19 @@ void BlendRows(Pixel* dst, ptrdiff_t dstStride, const Pixel* src, ptrdiff_t srcS
     fn(dst, dstStride, src, srcStride, width, rows, opacity);
 }
 
+void BlendRowsOnto(Pixel* dst, ptrdiff_t dstStride, const Pixel* under, ptrdiff_t underStride,
+                   const Pixel* src, ptrdiff_t srcStride, int32_t width, int32_t rows,
+                   uint8_t opacity) {
+    if (BlendHasAvx2()) {
+        BlendRowsOntoAvx2(dst, dstStride, under, underStride, src, srcStride, width, rows, opacity);
+    } else if (BlendHasSse2()) {
+        BlendRowsOntoSse2(dst, dstStride, under, underStride, src, srcStride, width, rows, opacity);
+    } else {
+        BlendRowsOntoScalar(dst, dstStride, under, underStride, src, srcStride, width, rows,
+                            opacity);
+    }
+}
+
 void BlendRowsOntoBackground(Pixel* dst, ptrdiff_t dstStride, const Pixel* src,
                              ptrdiff_t srcStride, int32_t width, int32_t rows, uint8_t opacity,
                              Pixel background) {

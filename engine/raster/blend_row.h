@@ -20,6 +20,13 @@ void BlendRow(Pixel* dst, const Pixel* src, int32_t count, uint8_t opacity);
 void BlendRows(Pixel* dst, ptrdiff_t dstStride, const Pixel* src, ptrdiff_t srcStride,
                int32_t width, int32_t rows, uint8_t opacity);
 
+// The destination rows first copied from `under` (another picture's rows), then BlendRows of the
+// source over them, in one pass that never reads the destination: what a compositor's copy of
+// one layer followed by a blend-mode layer over it gives.
+void BlendRowsOnto(Pixel* dst, ptrdiff_t dstStride, const Pixel* under, ptrdiff_t underStride,
+                   const Pixel* src, ptrdiff_t srcStride, int32_t width, int32_t rows,
+                   uint8_t opacity);
+
 // The destination rows first filled with `background`, then BlendRows of the source over them,
 // in one pass that never reads the destination: what a compositor's clear followed by the first
 // layer drawn gives.

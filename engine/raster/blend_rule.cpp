@@ -78,6 +78,16 @@ void BlendRowsScalar(Pixel* dst, ptrdiff_t dstStride, const Pixel* src, ptrdiff_
     }
 }
 
+void BlendRowsOntoScalar(Pixel* dst, ptrdiff_t dstStride, const Pixel* under,
+                         ptrdiff_t underStride, const Pixel* src, ptrdiff_t srcStride,
+                         int32_t width, int32_t rows, uint8_t opacity) {
+    if (width <= 0) return;
+    for (int32_t r = 0; r < rows; ++r, dst += dstStride, under += underStride, src += srcStride) {
+        for (int32_t i = 0; i < width; ++i) dst[i] = under[i];
+        BlendRowScalar(dst, src, width, opacity);
+    }
+}
+
 void BlendRowsOntoBackgroundScalar(Pixel* dst, ptrdiff_t dstStride, const Pixel* src,
                                    ptrdiff_t srcStride, int32_t width, int32_t rows,
                                    uint8_t opacity, Pixel background) {

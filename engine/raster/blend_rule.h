@@ -20,6 +20,12 @@ void BlendRowScalar(Pixel* dst, const Pixel* src, int32_t count, uint8_t opacity
 void BlendRowsScalar(Pixel* dst, ptrdiff_t dstStride, const Pixel* src, ptrdiff_t srcStride,
                      int32_t width, int32_t rows, uint8_t opacity);
 
+// Copies the `under` rows to dst, then blends the source over them with BlendRowsScalar: the
+// reference of BlendRowsOnto.
+void BlendRowsOntoScalar(Pixel* dst, ptrdiff_t dstStride, const Pixel* under,
+                         ptrdiff_t underStride, const Pixel* src, ptrdiff_t srcStride,
+                         int32_t width, int32_t rows, uint8_t opacity);
+
 // Fills the rows with `background`, then blends the source over them with BlendRowsScalar:
 // the reference of BlendRowsOntoBackground.
 void BlendRowsOntoBackgroundScalar(Pixel* dst, ptrdiff_t dstStride, const Pixel* src,

@@ -19,6 +19,14 @@ void BlendRowsSse2(Pixel* dst, ptrdiff_t dstStride, const Pixel* src, ptrdiff_t 
 void BlendRowsAvx2(Pixel* dst, ptrdiff_t dstStride, const Pixel* src, ptrdiff_t srcStride,
                    int32_t width, int32_t rows, uint8_t opacity);
 
+// Same contract as BlendRowsOnto.
+void BlendRowsOntoSse2(Pixel* dst, ptrdiff_t dstStride, const Pixel* under, ptrdiff_t underStride,
+                       const Pixel* src, ptrdiff_t srcStride, int32_t width, int32_t rows,
+                       uint8_t opacity);
+void BlendRowsOntoAvx2(Pixel* dst, ptrdiff_t dstStride, const Pixel* under, ptrdiff_t underStride,
+                       const Pixel* src, ptrdiff_t srcStride, int32_t width, int32_t rows,
+                       uint8_t opacity);
+
 // Same contract as BlendRowsOntoBackground for a background of alpha 0.
 void BlendRowsOntoClearSse2(Pixel* dst, ptrdiff_t dstStride, const Pixel* src,
                             ptrdiff_t srcStride, int32_t width, int32_t rows, uint8_t opacity,

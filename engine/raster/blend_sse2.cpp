@@ -26,6 +26,17 @@ void BlendRowsOntoClearSse2(Pixel* dst, ptrdiff_t dstStride, const Pixel* src,
 #endif
 }
 
+void BlendRowsOntoSse2(Pixel* dst, ptrdiff_t dstStride, const Pixel* under, ptrdiff_t underStride,
+                       const Pixel* src, ptrdiff_t srcStride, int32_t width, int32_t rows,
+                       uint8_t opacity) {
+#if defined(QL_SIMD_X86)
+    BlendKernel<Vec128>::Onto(dst, dstStride, under, underStride, src, srcStride, width, rows,
+                              opacity);
+#else
+    BlendRowsOntoScalar(dst, dstStride, under, underStride, src, srcStride, width, rows, opacity);
+#endif
+}
+
 bool BlendHasSse2() {
     return SimdUseSse2();
 }

@@ -55,7 +55,9 @@ struct Vec128 {
     static V Equal32(V a, V b) { return _mm_cmpeq_epi32(a, b); }
     // Lanes of a where mask is all ones, of b where it is zero.
     static V Select(V mask, V a, V b) { return Or(And(mask, a), AndNot(mask, b)); }
-    static V Max32(V a, V b) { return Select(_mm_cmpgt_epi32(a, b), a, b); }
+    // 1 where a lane is 0, the lane itself otherwise, for lanes of 0 or more: subtracting the
+    // all-ones mask of the zero lanes adds 1 to them alone.
+    static V AtLeastOne(V a) { return _mm_sub_epi32(a, _mm_cmpeq_epi32(a, Zero())); }
     // a / b truncated, for 0 ≤ a < 2^24 and 1 ≤ b < 2^24: the float quotient is correctly
     // rounded, and a whole quotient or one at least 1/b below the next whole number survives it.
     static V DivideTrunc(V a, V b) {
@@ -131,7 +133,7 @@ struct Vec256 {
     static V ShiftLeft16(V a) { return _mm256_slli_epi16(a, n); }
     static V Equal32(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
     static V Select(V mask, V a, V b) { return _mm256_blendv_epi8(b, a, mask); }
-    static V Max32(V a, V b) { return _mm256_max_epi32(a, b); }
+    static V AtLeastOne(V a) { return _mm256_max_epi32(a, Set(1)); }
     static V DivideTrunc(V a, V b) {
         return _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(a), _mm256_cvtepi32_ps(b)));
     }

@@ -159,6 +159,70 @@ void DrawLayerPart(const Layer* layer, const Rect16* r) {
     DrawBitmapLayer(layer->surface, &a, &src);
 }
 
+bool Contains(const Rect16* outer, const Rect16* inner) {
+    return outer->left <= inner->left && outer->top <= inner->top &&
+           outer->right >= inner->right && outer->bottom >= inner->bottom;
+}
+
+// A walk over the layers that still have something to draw inside R, bottom first: all they
+// draw there, or, for the layer whose rows were folded into the clear, what is left of it.
+class DrawWalk {
+  public:
+    DrawWalk(ListNode* first, const Rect16* r, const Layer* folded, const Rect16* foldedRest)
+        : r_(r), folded_(folded), foldedRest_(foldedRest), node_(Skip(first, &area_)) {}
+
+    const Layer* Current() const { return node_ != nullptr ? AsLayer(node_) : nullptr; }
+    const Rect16& Area() const { return area_; }
+    void Next() { node_ = node_ != nullptr ? Skip(PooledListNext(node_), &area_) : nullptr; }
+
+  private:
+    bool Pending(const Layer* layer, Rect16* area) const {
+        if (layer != folded_) return DrawnArea(layer, r_, area);
+        *area = *foldedRest_;
+        return !RectIsEmpty(area);
+    }
+    ListNode* Skip(ListNode* n, Rect16* area) const {
+        while (n != nullptr && !Pending(AsLayer(n), area)) n = PooledListNext(n);
+        return n;
+    }
+
+    const Rect16* r_;
+    const Layer* folded_;
+    const Rect16* foldedRest_;
+    Rect16 area_{};
+    ListNode* node_;
+};
+
+// A copy-mode layer `under` and the blend-mode layer `over` drawn next, over all of `area`, in
+// one pass: the frame gets over's pixels blended onto under's without under's copy first.
+void DrawBlendOverCopy(const Layer* under, const Layer* over, const Rect16* area) {
+    const SceneState& s = Scene();
+    const Surface* u = under->surface;
+    const Surface* o = over->surface;
+    const Pixel* from = u->pixels + static_cast<size_t>(area->top - under->rect.top) * u->width +
+                        (area->left - under->rect.left);
+    const Pixel* src = o->pixels + static_cast<size_t>(area->top - over->rect.top) * o->width +
+                       (area->left - over->rect.left);
+    Pixel* to = s.frameBuffer + static_cast<size_t>(area->top) * s.width + area->left;
+    BlendRowsOnto(to, s.width, from, u->width, src, o->width, area->right - area->left,
+                  area->bottom - area->top, o->opacity);
+}
+
+// DrawLayerPart of `layer` over `outer` except `inner`, which lies inside it.
+void DrawLayerAround(const Layer* layer, const Rect16* outer, const Rect16* inner) {
+    Rect16 piece;
+    const Rect16 pieces[] = {
+        {outer->left, outer->top, outer->right, inner->top},
+        {outer->left, inner->bottom, outer->right, outer->bottom},
+        {outer->left, inner->top, inner->left, inner->bottom},
+        {inner->right, inner->top, outer->right, inner->bottom},
+    };
+    for (const Rect16& p : pieces) {
+        piece = p;
+        if (!RectIsEmpty(&piece)) DrawLayerPart(layer, &piece);
+    }
+}
+
 void CopyRow(Pixel* dst, const Pixel* src, int32_t w) {
     std::memcpy(dst, src, static_cast<size_t>(w) * sizeof(Pixel));
 }
@@ -244,12 +308,21 @@ void SceneRedrawRect(const Rect16* rect) {
         folded = ClearFoldingFirstLayer(&r, &foldedRest);
         n = PooledListFirst(&s.layers);
     }
-    for (; n != nullptr; n = PooledListNext(n)) {
-        if (AsLayer(n) == folded) {
-            if (!RectIsEmpty(&foldedRest)) DrawLayerPart(folded, &foldedRest);
-        } else if (Shown(AsLayer(n))) {
-            DrawLayerPart(AsLayer(n), &r);
+    DrawWalk walk(n, &r, folded, &foldedRest);
+    while (const Layer* layer = walk.Current()) {
+        const Rect16 area = walk.Area();
+        walk.Next();
+        const Layer* over = walk.Current();
+        // A copy-mode layer that the next blend-mode layer draws over entirely (the panel under
+        // the icons) is not copied first: both go into the frame in one pass.
+        if (layer->surface->blendMode == BlendCopy && over != nullptr &&
+            over->surface->blendMode == BlendAlpha && Contains(&walk.Area(), &area)) {
+            DrawBlendOverCopy(layer, over, &area);
+            DrawLayerAround(over, &walk.Area(), &area);
+            walk.Next();
+            continue;
         }
+        DrawLayerPart(layer, &area);
     }
     if (s.present != nullptr) s.present(&r);
 }

@@ -268,6 +268,50 @@ TEST(BlendRowsPaths, OntoBackgroundMatchesFillThenBlend) {
     }
 }
 
+using OntoRowsFn = void (*)(Pixel*, ptrdiff_t, const Pixel*, ptrdiff_t, const Pixel*, ptrdiff_t,
+                            int32_t, int32_t, uint8_t);
+
+// Blending onto another picture's rows: every path against a copy of those rows followed by the
+// reference blend; pixels outside the block untouched.
+TEST(BlendRowsPaths, OntoOtherRowsMatchesCopyThenBlend) {
+    const struct {
+        const char* name;
+        OntoRowsFn fn;
+        bool available;
+    } paths[] = {{"dispatch", BlendRowsOnto, true},
+                 {"sse2", BlendRowsOntoSse2, BlendHasSse2()},
+                 {"avx2", BlendRowsOntoAvx2, BlendHasAvx2()}};
+    PixelSource pixels(37);
+    std::mt19937 rng(41);
+    for (const auto& path : paths) {
+        if (!path.available) continue;
+        for (int round = 0; round < 300; ++round) {
+            const int32_t width = static_cast<int32_t>(rng() % 60), rows = 1 + rng() % 5;
+            const ptrdiff_t srcStride = width + rng() % 5, dstStride = width + rng() % 7;
+            const ptrdiff_t underStride = width + rng() % 3;
+            const auto src = pixels.Row(static_cast<size_t>(srcStride * rows));
+            const auto under = pixels.Row(static_cast<size_t>(underStride * rows));
+            const auto dst = pixels.Row(static_cast<size_t>(dstStride * rows));
+            const uint8_t opacity = round % 4 == 0 ? 255 : pixels.Opacity();
+            std::vector<Pixel> fast = dst, slow = dst;
+            path.fn(fast.data(), dstStride, under.data(), underStride, src.data(), srcStride, width,
+                    rows, opacity);
+            BlendRowsOntoScalar(slow.data(), dstStride, under.data(), underStride, src.data(),
+                                srcStride, width, rows, opacity);
+            for (size_t i = 0; i < dst.size(); ++i) {
+                const ptrdiff_t row = static_cast<ptrdiff_t>(i) / dstStride;
+                const ptrdiff_t x = static_cast<ptrdiff_t>(i) % dstStride;
+                const Pixel want = x < width ? ReferenceBlend(src[row * srcStride + x],
+                                                              under[row * underStride + x], opacity)
+                                             : dst[i];
+                ASSERT_EQ(slow[i], want) << "reference at " << i;
+                ASSERT_EQ(fast[i], want) << path.name << " at " << i << ", width " << width
+                                         << ", opacity " << int(opacity);
+            }
+        }
+    }
+}
+
 // --- scalers: random pictures, rectangles, modes and opacities, fast form against reference ---
 
 using fixture::MakeSurface;

@@ -291,11 +291,18 @@ TEST_F(ComposeTest, RandomScenesMatchClearThenDrawEveryLayer) {
         TearDown();
         SetUp();
         const int count = pick(1, 4);
+        Rect16 below = R(0, 0, 0, 0);
         for (int i = 0; i < count; ++i) {
             const bool wide = pick(0, 2) == 0;  // full-width bands, as the dock's layers are
             const int left = wide ? 0 : pick(-20, kFrameW - 1), top = pick(-20, kFrameH - 1);
             const int right = wide ? kFrameW : left + pick(1, 120);
-            const Rect16 rect = R(left, top, right, top + pick(1, 80));
+            Rect16 rect = R(left, top, right, top + pick(1, 80));
+            // Often a layer over all of the one below, as the icons lie over the panel.
+            if (i > 0 && pick(0, 1) == 0) {
+                rect = R(below.left - pick(0, 1) * pick(0, 20), below.top - pick(0, 1) * pick(0, 30),
+                         below.right + pick(0, 1) * pick(0, 20), below.bottom + pick(0, 1) * pick(0, 30));
+            }
+            below = rect;
             Layer* l = nullptr;
             ASSERT_EQ(LayerCreate(&l, i, "r", &rect), ResultOk);
             Surface* s = l->surface;
@@ -307,7 +314,7 @@ TEST_F(ComposeTest, RandomScenesMatchClearThenDrawEveryLayer) {
                     s->pixels[p] = alpha << 24 | colour;
                 }
             }
-            s->blendMode = pick(0, 2) == 0 ? BlendCopy : BlendAlpha;
+            s->blendMode = pick(0, 1) == 0 ? BlendCopy : BlendAlpha;
             const int o = pick(0, 5);
             s->opacity = o == 0 ? 0 : o < 3 ? 255 : static_cast<uint8_t>(rng());
             l->visible = pick(0, 5) == 0 ? 0 : 1;
