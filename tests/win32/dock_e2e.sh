@@ -161,6 +161,16 @@ xdotool mousemove $((DOCK_X + hover_x)) $((DOCK_Y + hover_y))
 poll 20 dock_settled || fail "the magnification did not settle"
 shot hover4
 crop_dock hover4 hover4-dock
+# The title, drawn by GDI, is not compared; it must be there, in its box over icon 4.
+convert "$out/hover4-dock.png" -crop "162x${TITLE_ROWS}+220+0" +repage "$out/hover4-title.png"
+convert -size "162x${TITLE_ROWS}" "xc:$(pixel rest 1000 10)" "$out/desktop-title.png"
+title_pixels=$(compare -metric AE "$out/hover4-title.png" "$out/desktop-title.png" null: 2>&1 ||
+    true)
+if [[ "$title_pixels" =~ ^[0-9]+$ ]] && [ "$title_pixels" -ge 30 ]; then
+    pass "the title shows in its box above icon 4 ($title_pixels pixels drawn)"
+else
+    fail "no title in the box above icon 4 ($title_pixels)"
+fi
 if [ -n "$renderer" ]; then
     printf '1500 move %d %d\n3000 shot reference\n' $hover_x $hover_y >"$out/hover.script"
     "$renderer" --script "$out/hover.script" --out "$out" "$run" >"$out/render.log" 2>&1
@@ -267,5 +277,5 @@ else
     fail "a right press on the tray icon opened no menu"
 fi
 
-echo "dock_e2e: $((8 - failures)) scenario groups without failure; screenshots in $out"
+echo "dock_e2e: $failures failed checks; screenshots in $out"
 [ $failures -eq 0 ]
