@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -71,6 +72,40 @@ LPARAM Point(int x, int y) {
                                static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16);
 }
 
+// The resources as the host loads them: the UTF-8 resource script must give these exact texts.
+TEST(DockResources, TrayMenuHoldsThePortalAndExitCommands) {
+    HMENU menu = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(QL_IDM_TRAY));
+    ASSERT_NE(menu, nullptr);
+    wchar_t text[32] = {};
+    GetMenuStringW(menu, 0, text, 32, MF_BYPOSITION);
+    EXPECT_EQ(std::wstring(text), L"\u529F\u80FD\u83DC\u5355");  // 功能菜单
+    HMENU popup = GetSubMenu(menu, 0);
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(GetMenuItemCount(popup), 2);
+    EXPECT_EQ(GetMenuItemID(popup, 0), static_cast<UINT>(QL_ID_PORTAL));
+    EXPECT_EQ(GetMenuItemID(popup, 1), static_cast<UINT>(QL_ID_EXIT));
+    GetMenuStringW(popup, 0, text, 32, MF_BYPOSITION);
+    EXPECT_EQ(std::wstring(text), L"\u4EA7\u54C1\u95E8\u6237");  // 产品门户
+    GetMenuStringW(popup, 1, text, 32, MF_BYPOSITION);
+    EXPECT_EQ(std::wstring(text), L"\u9000\u51FA");  // 退出
+    DestroyMenu(menu);
+}
+
+TEST(DockResources, IconHasItsFourSizes) {
+    // The icon group's directory: a 6-byte header with the count, then 14-byte entries that
+    // begin with the width and height (0 standing for 256).
+    HMODULE module = GetModuleHandleW(nullptr);
+    HRSRC group = FindResourceW(module, MAKEINTRESOURCEW(QL_IDI_APP), MAKEINTRESOURCEW(14));
+    ASSERT_NE(group, nullptr);
+    const auto* bytes = static_cast<const uint8_t*>(LockResource(LoadResource(module, group)));
+    ASSERT_NE(bytes, nullptr);
+    const int count = bytes[4] | bytes[5] << 8;
+    ASSERT_EQ(count, 4);
+    std::vector<int> sides;
+    for (int i = 0; i < count; ++i) sides.push_back(bytes[6 + 14 * i]);
+    EXPECT_EQ(sides, (std::vector<int>{48, 32, 24, 16}));
+}
+
 class DockWindowTest : public testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -78,8 +113,8 @@ class DockWindowTest : public testing::Test {
         dialog_ = std::thread([] {
             HINSTANCE instance = GetModuleHandleW(nullptr);
             RegisterDockWindowClass(instance);
-            g_hook = SetWindowsHookExW(WH_CALLWNDPROCRET, AfterCreate, nullptr,
-                                       GetCurrentThreadId());
+            g_hook =
+                SetWindowsHookExW(WH_CALLWNDPROCRET, AfterCreate, nullptr, GetCurrentThreadId());
             DockWindow window(instance);
             SetMainWindow(&window);
             result_ = window.DoModal();
@@ -164,8 +199,7 @@ TEST_F(DockWindowTest, CursorPollPostsOnlyChangesAlsoOutsideTheWindow) {
     EventsAfterPumping();
     SendMessageW(hwnd_, WM_TIMER, kPollTimerId, 0);
     SendMessageW(hwnd_, WM_TIMER, kPollTimerId, 0);  // the pointer has not moved
-    EXPECT_EQ(EventsAfterPumping(),
-              (std::vector<Recorded>{{PointerMove, 0, cursor.x, cursor.y}}));
+    EXPECT_EQ(EventsAfterPumping(), (std::vector<Recorded>{{PointerMove, 0, cursor.x, cursor.y}}));
 
     // A move message at the cursor's place is remembered, so the poll has nothing to add.
     SendMessageW(hwnd_, WM_MOUSEMOVE, 0, Point(cursor.x, cursor.y));
