@@ -125,9 +125,8 @@ void DockBuildScene() {
     ctx.iconLayer = CreateLayer(1, "Icon Layer", 0, g.height - g.panelHeight / 2 - g.magnified,
                                 g.width, g.height);
 
-    AnimTimer* rise = nullptr;
-    TimerCreate(&rise, 0, 40, 40, 1000, 1, DockRiseStep, 0);
-    ctx.state = Rising;
+    // A rise that cannot start leaves the row drawn at rest, never a dock stuck in Rising.
+    DockStartRising();
     SceneRedrawAll();
 }
 
