@@ -8,7 +8,7 @@ namespace ql {
 void BlendRowsSse2(Pixel* dst, ptrdiff_t dstStride, const Pixel* src, ptrdiff_t srcStride,
                    int32_t width, int32_t rows, uint8_t opacity) {
 #if defined(QL_SIMD_X86)
-    BlendKernel<Vec128>::Blend(dst, dstStride, src, srcStride, width, rows, opacity);
+    BlendKernel<Vec128x2>::Blend(dst, dstStride, src, srcStride, width, rows, opacity);
 #else
     BlendRowsScalar(dst, dstStride, src, srcStride, width, rows, opacity);
 #endif
@@ -18,7 +18,7 @@ void BlendRowsOntoClearSse2(Pixel* dst, ptrdiff_t dstStride, const Pixel* src,
                             ptrdiff_t srcStride, int32_t width, int32_t rows, uint8_t opacity,
                             Pixel background) {
 #if defined(QL_SIMD_X86)
-    BlendKernel<Vec128>::OntoClear(dst, dstStride, src, srcStride, width, rows, opacity,
+    BlendKernel<Vec128x2>::OntoClear(dst, dstStride, src, srcStride, width, rows, opacity,
                                    background);
 #else
     BlendRowsOntoBackgroundScalar(dst, dstStride, src, srcStride, width, rows, opacity,
@@ -30,7 +30,7 @@ void BlendRowsOntoSse2(Pixel* dst, ptrdiff_t dstStride, const Pixel* under, ptrd
                        const Pixel* src, ptrdiff_t srcStride, int32_t width, int32_t rows,
                        uint8_t opacity) {
 #if defined(QL_SIMD_X86)
-    BlendKernel<Vec128>::Onto(dst, dstStride, under, underStride, src, srcStride, width, rows,
+    BlendKernel<Vec128x2>::Onto(dst, dstStride, under, underStride, src, srcStride, width, rows,
                               opacity);
 #else
     BlendRowsOntoScalar(dst, dstStride, under, underStride, src, srcStride, width, rows, opacity);

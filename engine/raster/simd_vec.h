@@ -95,6 +95,68 @@ struct Vec128 {
     }
 };
 
+// Two SSE2 vectors taken as one of eight lanes: the blend rows test and branch once per eight
+// pixels, as the AVX2 form does, and the two halves' arithmetic runs side by side.
+struct Vec128x2 {
+    struct V {
+        __m128i lo, hi;
+    };
+    using H = Vec128;
+    static constexpr int kLanes = 8;
+
+    static V Load(const uint32_t* p) { return {H::Load(p), H::Load(p + 4)}; }
+    static void Store(uint32_t* p, V v) {
+        H::Store(p, v.lo);
+        H::Store(p + 4, v.hi);
+    }
+    static V LoadFirst(const uint32_t* p, int n) {
+        uint32_t lanes[kLanes] = {0, 0, 0, 0, 0, 0, 0, 0};
+        std::memcpy(lanes, p, static_cast<size_t>(n) * 4);
+        return Load(lanes);
+    }
+    static void StoreFirst(uint32_t* p, V v, int n) {
+        uint32_t lanes[kLanes];
+        Store(lanes, v);
+        std::memcpy(p, lanes, static_cast<size_t>(n) * 4);
+    }
+    static V Set(uint32_t x) { return {H::Set(x), H::Set(x)}; }
+    static V Zero() { return {H::Zero(), H::Zero()}; }
+
+    static V And(V a, V b) { return {H::And(a.lo, b.lo), H::And(a.hi, b.hi)}; }
+    static V Or(V a, V b) { return {H::Or(a.lo, b.lo), H::Or(a.hi, b.hi)}; }
+    static V AndNot(V a, V b) { return {H::AndNot(a.lo, b.lo), H::AndNot(a.hi, b.hi)}; }
+    static V Add32(V a, V b) { return {H::Add32(a.lo, b.lo), H::Add32(a.hi, b.hi)}; }
+    static V Sub32(V a, V b) { return {H::Sub32(a.lo, b.lo), H::Sub32(a.hi, b.hi)}; }
+    static V Add16(V a, V b) { return {H::Add16(a.lo, b.lo), H::Add16(a.hi, b.hi)}; }
+    static V Sub16(V a, V b) { return {H::Sub16(a.lo, b.lo), H::Sub16(a.hi, b.hi)}; }
+    static V Mul16(V a, V b) { return {H::Mul16(a.lo, b.lo), H::Mul16(a.hi, b.hi)}; }
+    template <int n>
+    static V ShiftRight32(V a) { return {H::ShiftRight32<n>(a.lo), H::ShiftRight32<n>(a.hi)}; }
+    template <int n>
+    static V ShiftLeft32(V a) { return {H::ShiftLeft32<n>(a.lo), H::ShiftLeft32<n>(a.hi)}; }
+    template <int n>
+    static V ShiftRight16(V a) { return {H::ShiftRight16<n>(a.lo), H::ShiftRight16<n>(a.hi)}; }
+    template <int n>
+    static V ShiftLeft16(V a) { return {H::ShiftLeft16<n>(a.lo), H::ShiftLeft16<n>(a.hi)}; }
+    static V Equal32(V a, V b) { return {H::Equal32(a.lo, b.lo), H::Equal32(a.hi, b.hi)}; }
+    static V Select(V mask, V a, V b) {
+        return {H::Select(mask.lo, a.lo, b.lo), H::Select(mask.hi, a.hi, b.hi)};
+    }
+    static V AtLeastOne(V a) { return {H::AtLeastOne(a.lo), H::AtLeastOne(a.hi)}; }
+    static V DivideTrunc(V a, V b) {
+        return {H::DivideTrunc(a.lo, b.lo), H::DivideTrunc(a.hi, b.hi)};
+    }
+    // One test of both halves.
+    static bool NoneOf(V a, V mask) {
+        return H::NoneOf(H::Or(H::And(a.lo, mask.lo), H::And(a.hi, mask.hi)), H::Set(~0u));
+    }
+    static bool AllOf(V a, V mask) {
+        const __m128i both = H::And(H::Equal32(H::And(a.lo, mask.lo), mask.lo),
+                                    H::Equal32(H::And(a.hi, mask.hi), mask.hi));
+        return _mm_movemask_epi8(both) == 0xFFFF;
+    }
+};
+
 #if defined(__AVX2__)
 struct Vec256 {
     using V = __m256i;
