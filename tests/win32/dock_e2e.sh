@@ -155,46 +155,54 @@ else
 fi
 
 # 3. Hovering icon 4 shows the magnified row, compared below the title box with the renderer's
-# picture of the same pointer position.
+# picture of the same pointer position. The comparison is polled: a busy machine may still be
+# drawing the zoom when the first shot is taken.
 hover_x=$((ICON_X0 + 4 * ICON_M + ICON_M / 2)) hover_y=$((BASELINE - ICON_M / 2))
+below_title="${DOCK_W}x$((DOCK_H - TITLE_ROWS))+0+$TITLE_ROWS"
+compared=$((DOCK_W * (DOCK_H - TITLE_ROWS)))
+if [ -n "$renderer" ]; then
+    printf '1500 move %d %d\n3000 shot reference\n' $hover_x $hover_y >"$out/hover.script"
+    "$renderer" --script "$out/hover.script" --out "$out" "$run" >"$out/render.log" 2>&1
+    convert -size ${DOCK_W}x${DOCK_H} "xc:$background" "$out/reference.png" -composite \
+        -crop "$below_title" +repage "$out/reference-below.png"
+fi
+hover_shot() {
+    shot hover4
+    crop_dock hover4 hover4-dock
+    convert "$out/hover4-dock.png" -crop "$below_title" +repage "$out/hover4-below.png"
+}
+hover_matches() {
+    hover_shot
+    differing=$(compare -metric AE -fuzz $FUZZ "$out/hover4-below.png" \
+        "$out/reference-below.png" "$out/hover4-diff.png" 2>&1 || true)
+    [[ "$differing" =~ ^[0-9]+$ ]] && [ $((differing * 1000)) -le $((compared * MAX_DIFF_PERMILLE)) ]
+}
+# Without a renderer: the hovered icon must at least have grown above its resting top.
+hover_grown() {
+    hover_shot
+    [ "$(pixel hover4 $((DOCK_X + hover_x)) $((DOCK_Y + BASELINE - ICON_M - 8)))" != "$background" ]
+}
 xdotool mousemove $((DOCK_X + hover_x)) $((DOCK_Y + hover_y))
-poll 20 dock_settled || fail "the magnification did not settle"
-shot hover4
-crop_dock hover4 hover4-dock
+if [ -n "$renderer" ]; then
+    if poll 20 hover_matches; then
+        pass "hover on icon 4 matches the renderer: $differing of $compared pixels beyond $FUZZ"
+    else
+        fail "hover on icon 4: $differing of $compared pixels differ beyond $FUZZ from the renderer"
+    fi
+elif poll 20 hover_grown; then
+    pass "hover on icon 4 magnifies it (no renderer to compare with)"
+else
+    fail "hover on icon 4 shows no magnified icon"
+fi
 # The title, drawn by GDI, is not compared; it must be there, in its box over icon 4.
 convert "$out/hover4-dock.png" -crop "162x${TITLE_ROWS}+220+0" +repage "$out/hover4-title.png"
-convert -size "162x${TITLE_ROWS}" "xc:$(pixel rest 1000 10)" "$out/desktop-title.png"
+convert -size "162x${TITLE_ROWS}" "xc:$background" "$out/desktop-title.png"
 title_pixels=$(compare -metric AE "$out/hover4-title.png" "$out/desktop-title.png" null: 2>&1 ||
     true)
 if [[ "$title_pixels" =~ ^[0-9]+$ ]] && [ "$title_pixels" -ge 30 ]; then
     pass "the title shows in its box above icon 4 ($title_pixels pixels drawn)"
 else
     fail "no title in the box above icon 4 ($title_pixels)"
-fi
-if [ -n "$renderer" ]; then
-    printf '1500 move %d %d\n3000 shot reference\n' $hover_x $hover_y >"$out/hover.script"
-    "$renderer" --script "$out/hover.script" --out "$out" "$run" >"$out/render.log" 2>&1
-    convert -size ${DOCK_W}x${DOCK_H} "xc:$background" "$out/reference.png" -composite \
-        "$out/reference-on-desktop.png"
-    below_title="${DOCK_W}x$((DOCK_H - TITLE_ROWS))+0+$TITLE_ROWS"
-    convert "$out/hover4-dock.png" -crop "$below_title" +repage "$out/hover4-below.png"
-    convert "$out/reference-on-desktop.png" -crop "$below_title" +repage "$out/reference-below.png"
-    differing=$(compare -metric AE -fuzz $FUZZ "$out/hover4-below.png" "$out/reference-below.png" \
-        "$out/hover4-diff.png" 2>&1 || true)
-    compared=$((DOCK_W * (DOCK_H - TITLE_ROWS)))
-    if [[ "$differing" =~ ^[0-9]+$ ]] && [ $((differing * 1000)) -le $((compared * MAX_DIFF_PERMILLE)) ]; then
-        pass "hover on icon 4 matches the renderer: $differing of $compared pixels beyond $FUZZ"
-    else
-        fail "hover on icon 4: $differing of $compared pixels differ beyond $FUZZ from the renderer"
-    fi
-else
-    # No renderer at hand: the hovered icon must at least have grown above its resting top.
-    above=$(pixel hover4 $((DOCK_X + hover_x)) $((DOCK_Y + BASELINE - ICON_M - 8)))
-    if [ "$above" != "$background" ]; then
-        pass "hover on icon 4 magnifies it (no renderer to compare with)"
-    else
-        fail "hover on icon 4 shows no magnified icon"
-    fi
 fi
 
 # 4. A click on icon 4 reaches the plug-in with the icon's number, 5.
