@@ -53,6 +53,7 @@ class App {
     void RestoreFromTray();
     void WakePump();
     void ReadSignals();
+    void Shutdown();
 
     static void Present(const Rect16* rect);
     static App* presenting_;
@@ -75,10 +76,18 @@ class App {
 App* App::presenting_ = nullptr;
 
 App::~App() {
+    Shutdown();
+    PopupFontRelease();
+    presenting_ = nullptr;
+    DockInstallHost(nullptr);
+}
+
+// The icon goes first, so that no icon is left behind after the program ends.
+void App::Shutdown() {
     tooltip_.Hide();
     menu_.Close();
     tray_.Remove();
-    PopupFontRelease();
+    if (c_.x != nullptr) XSync(c_.x, False);
 }
 
 void App::Present(const Rect16* rect) {
@@ -88,11 +97,7 @@ void App::Present(const Rect16* rect) {
 int App::Run() {
     if (!Start()) return 1;
     Loop();
-    // The icon goes first, so that no icon is left behind after the program ends.
-    tooltip_.Hide();
-    menu_.Close();
-    tray_.Remove();
-    if (c_.x != nullptr) XSync(c_.x, False);
+    Shutdown();
     return 0;
 }
 

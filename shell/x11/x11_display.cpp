@@ -1,7 +1,6 @@
 #include "shell/x11/x11_display.h"
 
 #include <X11/Xatom.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
@@ -35,8 +34,6 @@ Atom Intern(::Display* x, const char* name) {
 void InternAtoms(Connection* c) {
     ::Display* x = c->x;
     Atoms& a = c->atoms;
-    a.wmProtocols = Intern(x, "WM_PROTOCOLS");
-    a.wmDeleteWindow = Intern(x, "WM_DELETE_WINDOW");
     a.wmClientMachine = Intern(x, "WM_CLIENT_MACHINE");
     a.utf8String = Intern(x, "UTF8_STRING");
     a.netWmName = Intern(x, "_NET_WM_NAME");

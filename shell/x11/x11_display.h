@@ -8,8 +8,6 @@
 namespace ql::x11 {
 
 struct Atoms {
-    Atom wmProtocols;
-    Atom wmDeleteWindow;
     Atom wmClientMachine;
     Atom utf8String;
     Atom netWmName;
