@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <filesystem>
@@ -61,6 +63,16 @@ TEST_F(LaunchTest, TheOverrideTakesTheClickUntilRemoved) {
     EXPECT_EQ(DockLaunch(4), 4);
 }
 
+#ifdef _WIN32
+// A program every Windows has that writes a file named by its arguments, no shell needed.
+std::string CommandMakingFile(const std::string& path) {
+    return "reg export HKCU\\Environment \"" + path + "\" /y";
+}
+#else
+std::string CommandMakingFile(const std::string& path) {
+    return "touch \"" + path + "\"";
+}
+
 // Zombie children of this process: exited programs nobody collected.
 int32_t ZombieChildren() {
     int32_t zombies = 0;
@@ -78,6 +90,7 @@ int32_t ZombieChildren() {
     }
     return zombies;
 }
+#endif
 
 template <typename Condition>
 bool WaitFor(Condition condition) {
@@ -92,12 +105,14 @@ TEST_F(LaunchTest, TheLauncherStartsTheIconsCommandAndNothingWithoutOne) {
     InstallPlugin(QL_LAUNCHER_PLUGIN);
     const std::string made = dir_.File("made by click");
     dir_.Write("quenlow.ini", "[Define]\nIconCount=6\n\n[launch]\n"
-                              "command2 = touch \"" + made + "\"\n"
+                              "command2 = " + CommandMakingFile(made) + "\n"
                               "Command5=ql-no-such-program-here\n"
                               "Command6=\n");
     EXPECT_EQ(DockLaunch(2), 1);
     EXPECT_TRUE(WaitFor([&] { return dir_.Exists("made by click"); }));
+#ifndef _WIN32  // Windows keeps no zombies: a finished child is gone with its handles
     EXPECT_TRUE(WaitFor([] { return ZombieChildren() == 0; }));
+#endif
 
     for (const int32_t number : {4, 5, 6}) EXPECT_EQ(DockLaunch(number), 0) << number;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
