@@ -20,13 +20,13 @@ struct BlendKernel {
     using V = typename Vec::V;
     static constexpr int L = Vec::kLanes;
 
-    static V AlphaMask() { return Vec::Set(0xFF000000u); }
+    QL_VEC_INLINE static V AlphaMask() { return Vec::Set(0xFF000000u); }
 
     // The colour of (s × n + d × (256 − n)) >> 8 for a share n (0 … 256) in each lane, alpha
     // byte 0. Two channels share a lane as 16-bit words (blue and red where they lie, green and
     // alpha shifted down a byte), so nothing is unpacked; each word computes d × 256 + (s − d) × n
     // modulo 2^16, which is exact because the true sum lies in 0 … 65280.
-    static V MixColour(V s, V d, V n) {
+    QL_VEC_INLINE static V MixColour(V s, V d, V n) {
         const V nn = Vec::Or(n, Vec::template ShiftLeft32<16>(n));
         const V lowBytes = Vec::Set(0x00FF00FFu);
         const V even = Vec::template ShiftRight16<8>(
@@ -44,7 +44,7 @@ struct BlendKernel {
     // transparent source. Below full opacity the product is 0 for sa = 0 by itself, since
     // opacity + 1 < 256; products stay under 2^16, so 16-bit multiplies give them exactly.
     template <bool kFull>
-    static V Coverage(V sa, V o1) {
+    QL_VEC_INLINE static V Coverage(V sa, V o1) {
         const V sa1 = Vec::Add32(sa, Vec::Set(1));
         if (kFull) return Vec::Add32(sa1, Vec::Equal32(sa, Vec::Zero()));
         return Vec::template ShiftRight32<8>(Vec::Mul16(sa1, o1));
@@ -52,7 +52,7 @@ struct BlendKernel {
 
     // Over opaque destinations: the share is the coverage and the alpha stays 255.
     template <bool kFull>
-    static V OverOpaque(V s, V d, V o1) {
+    QL_VEC_INLINE static V OverOpaque(V s, V d, V o1) {
         const V k = Coverage<kFull>(Vec::template ShiftRight32<24>(s), o1);
         return Vec::Or(MixColour(s, d, k), AlphaMask());
     }
@@ -60,7 +60,7 @@ struct BlendKernel {
     // Over transparent destinations: the source colour with its alpha scaled by the opacity
     // (unchanged at full opacity), except where the source is transparent too.
     template <bool kFull>
-    static V OverClear(V s, V d, V o1) {
+    QL_VEC_INLINE static V OverClear(V s, V d, V o1) {
         const V sa = Vec::template ShiftRight32<24>(s);
         V out = s;
         if (!kFull) {
@@ -75,7 +75,7 @@ struct BlendKernel {
     // give the rule's answer over a transparent destination (q = k, so N = 256, and the alpha
     // (255 × (sa + 1)) >> 8 is sa), so only lower opacities need that case apart.
     template <bool kFull>
-    static V General(V s, V d, V o1) {
+    QL_VEC_INLINE static V General(V s, V d, V o1) {
         const V sa = Vec::template ShiftRight32<24>(s), da = Vec::template ShiftRight32<24>(d);
         const V k = Coverage<kFull>(sa, o1);
         const V daCounted = Vec::Sub32(da, Vec::Equal32(da, Vec::Set(255)));
@@ -100,7 +100,7 @@ struct BlendKernel {
     }
 
     // True when none of the 4 × L pixels from p has any alpha.
-    static bool ClearBlock(const uint32_t* p) {
+    QL_VEC_INLINE static bool ClearBlock(const uint32_t* p) {
         const V any = Vec::Or(Vec::Or(Vec::Load(p), Vec::Load(p + L)),
                               Vec::Or(Vec::Load(p + 2 * L), Vec::Load(p + 3 * L)));
         return Vec::NoneOf(any, AlphaMask());
@@ -108,7 +108,7 @@ struct BlendKernel {
 
     // One group of L pixels whose source is not wholly transparent.
     template <bool kFull>
-    static V Group(V s, V d, V o1) {
+    QL_VEC_INLINE static V Group(V s, V d, V o1) {
         const V alphaMask = AlphaMask();
         if (Vec::AllOf(d, alphaMask)) return OverOpaque<kFull>(s, d, o1);
         if (Vec::NoneOf(d, alphaMask)) return OverClear<kFull>(s, d, o1);
@@ -118,7 +118,7 @@ struct BlendKernel {
     // One row, L pixels at a time; the last 1 … L − 1 pixels are moved in as a group whose
     // missing lanes are transparent sources and are never written back.
     template <bool kFull>
-    static void Row(uint32_t* dst, const uint32_t* src, int32_t count, V o1) {
+    QL_VEC_INLINE static void Row(uint32_t* dst, const uint32_t* src, int32_t count, V o1) {
         const V alphaMask = AlphaMask();
         int32_t i = 0;
         while (i + L <= count) {
@@ -205,9 +205,20 @@ struct BlendKernel {
         const V alphaMask = AlphaMask();
         for (int32_t r = 0; r < rows; ++r, dst += dstStride, src += srcStride) {
             int32_t i = 0;
-            for (; i + L <= width; i += L) {
+            while (i + L <= width) {
                 const V s = Vec::Load(src + i);
-                Vec::Store(dst + i, Vec::NoneOf(s, alphaMask) ? bg : OverClear<kFull>(s, bg, o1));
+                i += L;
+                if (!Vec::NoneOf(s, alphaMask)) {
+                    Vec::Store(dst + i - L, OverClear<kFull>(s, bg, o1));
+                    continue;
+                }
+                Vec::Store(dst + i - L, bg);
+                // A transparent span (most of an icon layer's rows) becomes background a block
+                // of 4 × L pixels at a time.
+                while (i + 4 * L <= width && ClearBlock(src + i)) {
+                    for (int k = 0; k < 4; ++k) Vec::Store(dst + i + k * L, bg);
+                    i += 4 * L;
+                }
             }
             if (i < width) {
                 const int n = width - i;

@@ -10,6 +10,10 @@
 #if defined(QL_SIMD_X86)
 #include <immintrin.h>
 
+// Kernel helpers taking and giving vectors are always inlined: a pair of SSE2 vectors that
+// crossed a call would pass through memory.
+#define QL_VEC_INLINE __attribute__((always_inline)) inline
+
 #include <cstdint>
 #include <cstring>
 

@@ -244,9 +244,12 @@ TEST(BlendRowsPaths, OntoBackgroundMatchesFillThenBlend) {
             const Pixel background = round % 3 == 0 ? kClearPixel : round % 3 == 1 ? 0x00123456
                                                                                     : 0x80654321;
             if (PixelAlpha(background) != 0 && path.fn != BlendRowsOntoBackground) continue;
-            const int32_t width = static_cast<int32_t>(rng() % 60), rows = 1 + rng() % 5;
+            const int32_t width = static_cast<int32_t>(rng() % 100), rows = 1 + rng() % 5;
             const ptrdiff_t srcStride = width + rng() % 5, dstStride = width + rng() % 7;
-            const auto src = pixels.Row(static_cast<size_t>(srcStride * rows));
+            auto src = pixels.Row(static_cast<size_t>(srcStride * rows));
+            if (round % 2 == 0) {  // long transparent spans with a few pixels breaking them
+                for (Pixel& p : src) p = rng() % 50 == 0 ? p : p & 0x00FFFFFF;
+            }
             const auto dst = pixels.Row(static_cast<size_t>(dstStride * rows));
             const uint8_t opacity = round % 4 == 0 ? 255 : pixels.Opacity();
             std::vector<Pixel> fast = dst, slow = dst;
