@@ -3,6 +3,7 @@
 // file built for AVX2, where the 32-bit multiply is one instruction.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/raster/contributor.h"
