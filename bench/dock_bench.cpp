@@ -1,7 +1,8 @@
 // The dock's own drawing on the demo skin, in one run: a pointer move along the magnified row
 // (the magnified layout, then the flush of its dirty rectangles, each presented by
 // premultiplying it into a window bitmap as a desktop host does) beside a full redraw of the same
-// scene, the sub-pixel drawing of one magnified icon, and the rendering of a title.
+// scene, the sub-pixel drawing of one magnified icon, the premultiplication of a whole frame, and
+// the rendering of a title.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -94,6 +95,20 @@ void ScaledIcon(benchmark::State& state) {
     SurfaceDestroy(target);
 }
 
+// A present of the whole demo frame into the window bitmap, in the form the processor takes
+// and pixel by pixel.
+template <bool kReference>
+void PremultiplyFrame(benchmark::State& state) {
+    StartDemoDock();
+    const Rect16 whole{0, 0, static_cast<int16_t>(g_width),
+                       static_cast<int16_t>(g_windowBitmap.size() / g_width)};
+    const SimdLevel level = kReference ? SimdLevel::None : SimdLevelActive();
+    for (auto _ : state) {
+        PremultiplyRectAt(level, EngineFrameBuffer(), g_windowBitmap.data(), g_width, &whole);
+        benchmark::DoNotOptimize(g_windowBitmap.data());
+    }
+}
+
 void RenderTitle(benchmark::State& state) {
     StartDemoDock();
     int32_t icon = 0;
@@ -108,6 +123,8 @@ BENCHMARK(PointerMove)->Name("dock_pointer_move");
 BENCHMARK(RedrawAll)->Name("dock_redraw_all");
 BENCHMARK(ScaledIcon<DrawScaledSubpixel>)->Name("dock_scaled_icon_75");
 BENCHMARK(ScaledIcon<DrawScaledSubpixelReference>)->Name("dock_scaled_icon_75_reference");
+BENCHMARK(PremultiplyFrame<false>)->Name("dock_premultiply_frame");
+BENCHMARK(PremultiplyFrame<true>)->Name("dock_premultiply_frame_reference");
 BENCHMARK(RenderTitle)->Name("dock_render_title");
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/foundation/geometry.h"
+#include "engine/raster/simd.h"
 #include "engine/raster/surface.h"
 
 namespace ql {
@@ -21,7 +22,17 @@ inline Pixel PremultiplyPixel(Pixel s) {
 }
 
 // Converts `rect` (inside the frame) of `source` into the same pixels of `target`; both are
-// `width` pixels per row.
+// `width` pixels per row. Takes the widest vector form the processor may use.
 void PremultiplyRect(const Pixel* source, Pixel* target, int32_t width, const Rect16* rect);
+
+// The same with the vector forms capped at `level` (and at what the build and the processor
+// have); SimdLevel::None is the pixel-by-pixel form the others are checked against.
+void PremultiplyRectAt(SimdLevel level, const Pixel* source, Pixel* target, int32_t width,
+                       const Rect16* rect);
+
+// The AVX2 row form (premultiply_avx2.cpp, the only file compiled for AVX2): whether this build
+// carries it, and one row of n pixels, called only when it does and the processor has AVX2.
+bool PremultiplyHasAvx2Form();
+void PremultiplyRowAvx2(const Pixel* source, Pixel* target, int32_t n);
 
 }  // namespace ql
