@@ -289,10 +289,13 @@ TEST(BlendRowsPaths, OntoOtherRowsMatchesCopyThenBlend) {
     for (const auto& path : paths) {
         if (!path.available) continue;
         for (int round = 0; round < 300; ++round) {
-            const int32_t width = static_cast<int32_t>(rng() % 60), rows = 1 + rng() % 5;
+            const int32_t width = static_cast<int32_t>(rng() % 100), rows = 1 + rng() % 5;
             const ptrdiff_t srcStride = width + rng() % 5, dstStride = width + rng() % 7;
             const ptrdiff_t underStride = width + rng() % 3;
-            const auto src = pixels.Row(static_cast<size_t>(srcStride * rows));
+            auto src = pixels.Row(static_cast<size_t>(srcStride * rows));
+            if (round % 2 == 0) {  // long transparent spans with a few pixels breaking them
+                for (Pixel& p : src) p = rng() % 50 == 0 ? p : p & 0x00FFFFFF;
+            }
             const auto under = pixels.Row(static_cast<size_t>(underStride * rows));
             const auto dst = pixels.Row(static_cast<size_t>(dstStride * rows));
             const uint8_t opacity = round % 4 == 0 ? 255 : pixels.Opacity();
