@@ -102,7 +102,7 @@ void PremultiplyFrame(benchmark::State& state) {
     StartDemoDock();
     const Rect16 whole{0, 0, static_cast<int16_t>(g_width),
                        static_cast<int16_t>(g_windowBitmap.size() / g_width)};
-    const SimdLevel level = kReference ? SimdLevel::None : SimdLevelActive();
+    const SimdLevel level = kReference ? SimdLevel::Scalar : SimdLevelActive();
     for (auto _ : state) {
         PremultiplyRectAt(level, EngineFrameBuffer(), g_windowBitmap.data(), g_width, &whole);
         benchmark::DoNotOptimize(g_windowBitmap.data());

@@ -26,7 +26,7 @@ inline Pixel PremultiplyPixel(Pixel s) {
 void PremultiplyRect(const Pixel* source, Pixel* target, int32_t width, const Rect16* rect);
 
 // The same with the vector forms capped at `level` (and at what the build and the processor
-// have); SimdLevel::None is the pixel-by-pixel form the others are checked against.
+// have); SimdLevel::Scalar is the pixel-by-pixel form the others are checked against.
 void PremultiplyRectAt(SimdLevel level, const Pixel* source, Pixel* target, int32_t width,
                        const Rect16* rect);
 

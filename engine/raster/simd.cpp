@@ -20,7 +20,7 @@ SimdLevel SimdLevelAllowed(const char* disable) {
     while (*word != '\0') {
         const size_t length = std::strcspn(word, ",");
         if (WordIs(word, length, "simd") || WordIs(word, length, "sse2")) {
-            allowed = SimdLevel::None;
+            allowed = SimdLevel::Scalar;
         } else if (WordIs(word, length, "avx2")) {
             allowed = std::min(allowed, SimdLevel::Sse2);
         }
@@ -36,7 +36,7 @@ SimdLevel SimdLevelOfProcessor() {
         __builtin_cpu_supports("avx2") ? SimdLevel::Avx2 : SimdLevel::Sse2;
     return level;
 #else
-    return SimdLevel::None;
+    return SimdLevel::Scalar;
 #endif
 }
 

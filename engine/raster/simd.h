@@ -12,7 +12,8 @@
 
 namespace ql {
 
-enum class SimdLevel : uint8_t { None = 0, Sse2 = 1, Avx2 = 2 };
+// Scalar: no vector path at all.
+enum class SimdLevel : uint8_t { Scalar = 0, Sse2 = 1, Avx2 = 2 };
 
 // The widest level a QL_DISABLE value leaves: its comma-separated words "avx2" turn off AVX2,
 // "sse2" or "simd" every vector path. None, an empty value or unknown words leave all levels.

@@ -24,7 +24,7 @@ TEST(Premultiply, PixelCases) {
     }
 }
 
-const SimdLevel kLevels[] = {SimdLevel::None, SimdLevel::Sse2, SimdLevel::Avx2};
+const SimdLevel kLevels[] = {SimdLevel::Scalar, SimdLevel::Sse2, SimdLevel::Avx2};
 
 TEST(Premultiply, RectTouchesOnlyItsPixels) {
     constexpr int32_t kW = 13, kH = 4;

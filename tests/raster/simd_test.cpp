@@ -14,9 +14,9 @@ TEST(SimdLevelAllowed, ReadsTheDisableWords) {
     };
     const Case cases[] = {
         {nullptr, SimdLevel::Avx2},     {"", SimdLevel::Avx2},
-        {"avx2", SimdLevel::Sse2},      {"sse2", SimdLevel::None},
-        {"simd", SimdLevel::None},      {"avx2,simd", SimdLevel::None},
-        {"simd,avx2", SimdLevel::None}, {"mmx,avx2", SimdLevel::Sse2},
+        {"avx2", SimdLevel::Sse2},      {"sse2", SimdLevel::Scalar},
+        {"simd", SimdLevel::Scalar},      {"avx2,simd", SimdLevel::Scalar},
+        {"simd,avx2", SimdLevel::Scalar}, {"mmx,avx2", SimdLevel::Sse2},
         {"avx", SimdLevel::Avx2},       {"avx2x", SimdLevel::Avx2},
         {",avx2,", SimdLevel::Sse2},    {"AVX2", SimdLevel::Avx2},
     };
@@ -32,7 +32,7 @@ TEST(SimdLevelActive, IsTheProcessorsLevelCappedByTheEnvironment) {
     const SimdLevel allowed = SimdLevelAllowed(std::getenv("QL_DISABLE"));
     EXPECT_EQ(SimdLevelActive(), processor < allowed ? processor : allowed);
 #if !defined(QL_SIMD_X86)
-    EXPECT_EQ(processor, SimdLevel::None);
+    EXPECT_EQ(processor, SimdLevel::Scalar);
 #endif
 }
 
