@@ -13,9 +13,14 @@
 #include "engine/foundation/fixed.h"
 #include "engine/raster/blit.h"
 #include "engine/raster/effects.h"
+#include "engine/raster/simd.h"
 #include "engine/raster/stretch.h"
 #include "engine/scene/dirty_list.h"
 #include "engine/scene/layer.h"
+
+#if defined(QL_SIMD_X86)
+#include <immintrin.h>
+#endif
 
 namespace ql {
 
@@ -172,12 +177,14 @@ inline void WriteSample(Pixel* out, Pixel sample, bool edge, uint32_t weight) {
     if (a > 0) *out = WithAlpha(sample, a);
 }
 
-// Where one column samples the source: the same for every row.
-struct SampleColumn {
-    int32_t x;       // destination column
-    int32_t xi, xn;  // source column and its right neighbour (the edge repeats)
-    uint32_t fx;     // fraction toward xn, in 1/256
-    bool first;      // the drawing's first column
+// Where the drawing's columns sample the source, the same for every row: consecutive
+// destination columns from `firstX` on, each with its source column, the right neighbour (the
+// edge repeats) and the fraction toward it in 1/256, in arrays that vectors load directly.
+struct SampleColumns {
+    int32_t firstX = 0;
+    bool firstIsEdge = false;  // entry 0 is the drawing's first column
+    std::vector<int32_t> xi, xn, fx;
+    int32_t Count() const { return static_cast<int32_t>(xi.size()); }
 };
 
 // A pixel's four channels in 32-bit lanes of two words (blue and red, green and alpha), so that
@@ -207,21 +214,215 @@ inline Pixel Pack(Lanes l, int shift) {
 }
 
 // SurfaceSampleBilinear's arithmetic for a position already known to lie inside the source.
-inline Pixel SampleInside(const Pixel* row0, const Pixel* row1, const SampleColumn& col,
+inline Pixel SampleInside(const Pixel* row0, const Pixel* row1, int32_t xi, int32_t xn, uint32_t fx,
                           uint32_t fy) {
-    const Pixel p00 = row0[col.xi];
-    const uint32_t fx = col.fx;
+    const Pixel p00 = row0[xi];
     if (fx == 0 && fy == 0) return p00;
-    if (fx == 0) return Pack(Weigh(Weigh({0, 0}, row1[col.xi], fy), p00, 256 - fy), 8);
-    const Pixel p10 = row0[col.xn];
+    if (fx == 0) return Pack(Weigh(Weigh({0, 0}, row1[xi], fy), p00, 256 - fy), 8);
+    const Pixel p10 = row0[xn];
     if (fy == 0) return Pack(Weigh(Weigh({0, 0}, p10, fx), p00, 256 - fx), 8);
     // Linear weights in 1/1024 that sum to 1024, as the sampler uses them.
     Lanes sum = Weigh({0, 0}, p00, 512 - fx - fy);
     sum = Weigh(sum, p10, 256 + fx - fy);
-    sum = Weigh(sum, row1[col.xi], 256 - fx + fy);
-    sum = Weigh(sum, row1[col.xn], fx + fy);
+    sum = Weigh(sum, row1[xi], 256 - fx + fy);
+    sum = Weigh(sum, row1[xn], fx + fy);
     return Pack(sum, 10);
 }
+
+// One destination row's source rows and fraction.
+struct SampleRow {
+    const Pixel* row0;
+    const Pixel* row1;
+    uint32_t fy;
+};
+
+// Entries [begin, end) of a row, one pixel at a time; `out` points at column firstX.
+void SampleRowScalar(Pixel* out, const SampleRow& row, const SampleColumns& cols, int32_t begin,
+                     int32_t end, bool edge, uint32_t weight) {
+    for (int32_t i = begin; i < end; ++i) {
+        const Pixel sample = SampleInside(row.row0, row.row1, cols.xi[i], cols.xn[i],
+                                          static_cast<uint32_t>(cols.fx[i]), row.fy);
+        WriteSample(out + i, sample, edge, weight);
+    }
+}
+
+#if defined(QL_SIMD_X86)
+// The vector forms below give the scalar sampler's results by one rule: all three of its cases
+// are the four-weight mix in 1/1024, the two-pixel ones with their weights times 4 (the same
+// result after the shift by 10 instead of 8), the unmixed pixel with a weight of 1024. Each
+// pixel's channels are mixed in 32-bit lanes: pairs of 16-bit channels times 16-bit weights.
+
+// The 16-bit weight pairs of four columns (lanes): top row (w00, w10), bottom row (w01, w11).
+struct WeightPairs {
+    __m128i top;
+    __m128i bottom;
+};
+
+inline WeightPairs MixWeightsSse2(__m128i fx, uint32_t fy) {
+    __m128i w00, w10, w01, w11;
+    if (fy == 0) {
+        const __m128i four = _mm_slli_epi32(fx, 2);
+        w00 = _mm_sub_epi32(_mm_set1_epi32(1024), four);
+        w10 = four;
+        w01 = w11 = _mm_setzero_si128();
+    } else {
+        const __m128i y = _mm_set1_epi32(static_cast<int>(fy));
+        const __m128i vertical = _mm_cmpeq_epi32(fx, _mm_setzero_si128());
+        const auto pick = [vertical](__m128i whenVertical, __m128i otherwise) {
+            return _mm_or_si128(_mm_and_si128(vertical, whenVertical),
+                                _mm_andnot_si128(vertical, otherwise));
+        };
+        const __m128i base = _mm_set1_epi32(256);
+        w00 = pick(_mm_set1_epi32(static_cast<int>(1024 - 4 * fy)),
+                   _mm_sub_epi32(_mm_sub_epi32(_mm_set1_epi32(512), fx), y));
+        w10 = _mm_andnot_si128(vertical, _mm_sub_epi32(_mm_add_epi32(base, fx), y));
+        w01 = pick(_mm_set1_epi32(static_cast<int>(4 * fy)),
+                   _mm_add_epi32(_mm_sub_epi32(base, fx), y));
+        w11 = _mm_andnot_si128(vertical, _mm_add_epi32(fx, y));
+    }
+    return {_mm_or_si128(w00, _mm_slli_epi32(w10, 16)), _mm_or_si128(w01, _mm_slli_epi32(w11, 16))};
+}
+
+// One pixel's channel sums: its two top and two bottom channels interleaved as 16-bit pairs,
+// times the pixel's weight pairs.
+template <int kLane>
+inline __m128i MixOneSse2(__m128i top, __m128i bottom, const WeightPairs& w) {
+    const __m128i sum =
+        _mm_add_epi32(_mm_madd_epi16(top, _mm_shuffle_epi32(w.top, kLane * 0x55)),
+                      _mm_madd_epi16(bottom, _mm_shuffle_epi32(w.bottom, kLane * 0x55)));
+    return _mm_srli_epi32(sum, 10);
+}
+
+inline __m128i MixSse2(__m128i p00, __m128i p10, __m128i p01, __m128i p11, const WeightPairs& w) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i topLow = _mm_unpacklo_epi8(p00, p10);
+    const __m128i topHigh = _mm_unpackhi_epi8(p00, p10);
+    const __m128i bottomLow = _mm_unpacklo_epi8(p01, p11);
+    const __m128i bottomHigh = _mm_unpackhi_epi8(p01, p11);
+    const __m128i s0 =
+        MixOneSse2<0>(_mm_unpacklo_epi8(topLow, zero), _mm_unpacklo_epi8(bottomLow, zero), w);
+    const __m128i s1 =
+        MixOneSse2<1>(_mm_unpackhi_epi8(topLow, zero), _mm_unpackhi_epi8(bottomLow, zero), w);
+    const __m128i s2 =
+        MixOneSse2<2>(_mm_unpacklo_epi8(topHigh, zero), _mm_unpacklo_epi8(bottomHigh, zero), w);
+    const __m128i s3 =
+        MixOneSse2<3>(_mm_unpackhi_epi8(topHigh, zero), _mm_unpackhi_epi8(bottomHigh, zero), w);
+    return _mm_packus_epi16(_mm_packs_epi32(s0, s1), _mm_packs_epi32(s2, s3));
+}
+
+inline __m128i GatherSse2(const Pixel* row, const int32_t* index) {
+    return _mm_set_epi32(static_cast<int>(row[index[3]]), static_cast<int>(row[index[2]]),
+                         static_cast<int>(row[index[1]]), static_cast<int>(row[index[0]]));
+}
+
+// Interior entries [begin, end) of a row, four at a time: a sample replaces the destination
+// pixel unless its alpha is 0. Gives back where it stopped.
+int32_t SampleInteriorSse2(Pixel* out, const SampleRow& row, const SampleColumns& cols,
+                           int32_t begin, int32_t end) {
+    int32_t i = begin;
+    for (; i + 4 <= end; i += 4) {
+        const int32_t* xi = cols.xi.data() + i;
+        const int32_t* xn = cols.xn.data() + i;
+        const __m128i fx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cols.fx.data() + i));
+        const __m128i sample =
+            MixSse2(GatherSse2(row.row0, xi), GatherSse2(row.row0, xn), GatherSse2(row.row1, xi),
+                    GatherSse2(row.row1, xn), MixWeightsSse2(fx, row.fy));
+        __m128i* at = reinterpret_cast<__m128i*>(out + i);
+        const __m128i clear = _mm_cmpeq_epi32(_mm_srli_epi32(sample, 24), _mm_setzero_si128());
+        const __m128i kept = _mm_and_si128(clear, _mm_loadu_si128(at));
+        _mm_storeu_si128(at, _mm_or_si128(kept, _mm_andnot_si128(clear, sample)));
+    }
+    return i;
+}
+
+// The same eight columns at a time. Built with the target attribute rather than a file of its
+// own; left out of Windows builds, whose compiler does not align the stack for spilled 32-byte
+// vectors.
+#if !defined(_WIN32)
+#define QL_MAGNIFY_AVX2 1
+#define QL_AVX2 __attribute__((target("avx2")))
+
+struct WeightPairs8 {
+    __m256i top;
+    __m256i bottom;
+};
+
+QL_AVX2 inline __m256i Pick8(__m256i mask, __m256i whenSet, __m256i otherwise) {
+    return _mm256_or_si256(_mm256_and_si256(mask, whenSet), _mm256_andnot_si256(mask, otherwise));
+}
+
+QL_AVX2 inline WeightPairs8 MixWeightsAvx2(__m256i fx, uint32_t fy) {
+    __m256i w00, w10, w01, w11;
+    if (fy == 0) {
+        const __m256i four = _mm256_slli_epi32(fx, 2);
+        w00 = _mm256_sub_epi32(_mm256_set1_epi32(1024), four);
+        w10 = four;
+        w01 = w11 = _mm256_setzero_si256();
+    } else {
+        const __m256i y = _mm256_set1_epi32(static_cast<int>(fy));
+        const __m256i vertical = _mm256_cmpeq_epi32(fx, _mm256_setzero_si256());
+        const __m256i base = _mm256_set1_epi32(256);
+        w00 = Pick8(vertical, _mm256_set1_epi32(static_cast<int>(1024 - 4 * fy)),
+                    _mm256_sub_epi32(_mm256_sub_epi32(_mm256_set1_epi32(512), fx), y));
+        w10 = _mm256_andnot_si256(vertical, _mm256_sub_epi32(_mm256_add_epi32(base, fx), y));
+        w01 = Pick8(vertical, _mm256_set1_epi32(static_cast<int>(4 * fy)),
+                    _mm256_add_epi32(_mm256_sub_epi32(base, fx), y));
+        w11 = _mm256_andnot_si256(vertical, _mm256_add_epi32(fx, y));
+    }
+    return {_mm256_or_si256(w00, _mm256_slli_epi32(w10, 16)),
+            _mm256_or_si256(w01, _mm256_slli_epi32(w11, 16))};
+}
+
+// Unpacks and shuffles work inside each 128-bit half, so lane k of the low half and lane k of
+// the high half (pixels k and k + 4) go through together.
+template <int kLane>
+QL_AVX2 inline __m256i MixOneAvx2(__m256i top, __m256i bottom, const WeightPairs8& w) {
+    const __m256i sum =
+        _mm256_add_epi32(_mm256_madd_epi16(top, _mm256_shuffle_epi32(w.top, kLane * 0x55)),
+                         _mm256_madd_epi16(bottom, _mm256_shuffle_epi32(w.bottom, kLane * 0x55)));
+    return _mm256_srli_epi32(sum, 10);
+}
+
+QL_AVX2 inline __m256i MixAvx2(__m256i p00, __m256i p10, __m256i p01, __m256i p11,
+                               const WeightPairs8& w) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i topLow = _mm256_unpacklo_epi8(p00, p10);
+    const __m256i topHigh = _mm256_unpackhi_epi8(p00, p10);
+    const __m256i bottomLow = _mm256_unpacklo_epi8(p01, p11);
+    const __m256i bottomHigh = _mm256_unpackhi_epi8(p01, p11);
+    const __m256i s0 =
+        MixOneAvx2<0>(_mm256_unpacklo_epi8(topLow, zero), _mm256_unpacklo_epi8(bottomLow, zero), w);
+    const __m256i s1 =
+        MixOneAvx2<1>(_mm256_unpackhi_epi8(topLow, zero), _mm256_unpackhi_epi8(bottomLow, zero), w);
+    const __m256i s2 = MixOneAvx2<2>(_mm256_unpacklo_epi8(topHigh, zero),
+                                     _mm256_unpacklo_epi8(bottomHigh, zero), w);
+    const __m256i s3 = MixOneAvx2<3>(_mm256_unpackhi_epi8(topHigh, zero),
+                                     _mm256_unpackhi_epi8(bottomHigh, zero), w);
+    return _mm256_packus_epi16(_mm256_packs_epi32(s0, s1), _mm256_packs_epi32(s2, s3));
+}
+
+QL_AVX2 int32_t SampleInteriorAvx2(Pixel* out, const SampleRow& row, const SampleColumns& cols,
+                                   int32_t begin, int32_t end) {
+    const int* row0 = reinterpret_cast<const int*>(row.row0);
+    const int* row1 = reinterpret_cast<const int*>(row.row1);
+    int32_t i = begin;
+    for (; i + 8 <= end; i += 8) {
+        const __m256i xi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cols.xi.data() + i));
+        const __m256i xn = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cols.xn.data() + i));
+        const __m256i fx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cols.fx.data() + i));
+        const __m256i sample =
+            MixAvx2(_mm256_i32gather_epi32(row0, xi, 4), _mm256_i32gather_epi32(row0, xn, 4),
+                    _mm256_i32gather_epi32(row1, xi, 4), _mm256_i32gather_epi32(row1, xn, 4),
+                    MixWeightsAvx2(fx, row.fy));
+        __m256i* at = reinterpret_cast<__m256i*>(out + i);
+        const __m256i clear =
+            _mm256_cmpeq_epi32(_mm256_srli_epi32(sample, 24), _mm256_setzero_si256());
+        _mm256_storeu_si256(at, Pick8(clear, _mm256_loadu_si256(at), sample));
+    }
+    return i;
+}
+#endif
+#endif
 
 // A Fixed source position inside 0 … size - 1 (as pixels), or none.
 inline bool InsideSource(int64_t position, int32_t size) {
@@ -239,25 +440,72 @@ Fixed DockSlotWeight(int32_t slot, Fixed p, int32_t reach) {
     return FixTan(angle);
 }
 
-// Row-wise: the columns' source positions are planned once, each row's source rows and
-// fraction once per row, and only destination pixels inside the Surface are visited.
-void DrawScaledSubpixel(Surface* dst, const Surface* src, const FixRect* rect) {
-    if (dst == nullptr || src == nullptr || rect == nullptr) return;
-    const SubpixelPlan plan = PlanSubpixel(src, *rect);
-    if (plan.rows <= 0 || plan.cols <= 0) return;
+namespace {
 
-    std::vector<SampleColumn> columns;
-    columns.reserve(static_cast<size_t>(std::min(plan.cols, static_cast<int32_t>(dst->width))));
+SampleColumns PlanColumns(const Surface* dst, const Surface* src, const SubpixelPlan& plan) {
+    SampleColumns cols;
+    const size_t most = static_cast<size_t>(std::min(plan.cols, static_cast<int32_t>(dst->width)));
+    cols.xi.reserve(most);
+    cols.xn.reserve(most);
+    cols.fx.reserve(most);
+    // Source positions only grow from column to column, so the columns inside both the
+    // destination and the source are consecutive.
     int64_t sx = 0;
     for (int32_t c = 0; c < plan.cols; ++c) {
         const int32_t x = plan.x0 + c;
         if (x >= 0 && x < dst->width && InsideSource(sx, src->width)) {
+            if (cols.xi.empty()) {
+                cols.firstX = x;
+                cols.firstIsEdge = c == 0;
+            }
             const int32_t xi = static_cast<int32_t>(sx >> 16);
-            const int32_t xn = xi + 1 < src->width ? xi + 1 : xi;
-            columns.push_back({x, xi, xn, static_cast<uint32_t>(sx >> 8) & 255, c == 0});
+            cols.xi.push_back(xi);
+            cols.xn.push_back(xi + 1 < src->width ? xi + 1 : xi);
+            cols.fx.push_back(static_cast<int32_t>(sx >> 8) & 255);
         }
         sx += c == 0 ? FirstAdvance(plan.coverLeft, plan.stepX) : plan.stepX;
     }
+    return cols;
+}
+
+// One destination row: the first row and the first column by the edge rule, pixel by pixel;
+// the interior in vectors where `level` allows.
+void DrawSampleRow(Pixel* out, const SampleRow& row, const SampleColumns& cols,
+                   const SubpixelPlan& plan, bool firstRow, SimdLevel level) {
+    const int32_t count = cols.Count();
+    const uint32_t rowWeight = firstRow ? (static_cast<uint32_t>(plan.coverTop) * 256) >> 16 : 256;
+    int32_t begin = 0;
+    if (cols.firstIsEdge) {
+        const uint32_t cornerWeight = (static_cast<uint32_t>(plan.coverLeft) * rowWeight) >> 16;
+        SampleRowScalar(out, row, cols, 0, 1, true, cornerWeight);
+        begin = 1;
+    }
+    if (firstRow) {
+        SampleRowScalar(out, row, cols, begin, count, true, rowWeight);
+        return;
+    }
+#if defined(QL_SIMD_X86)
+#if defined(QL_MAGNIFY_AVX2)
+    if (level >= SimdLevel::Avx2) begin = SampleInteriorAvx2(out, row, cols, begin, count);
+#endif
+    if (level >= SimdLevel::Sse2) begin = SampleInteriorSse2(out, row, cols, begin, count);
+#else
+    (void)level;
+#endif
+    SampleRowScalar(out, row, cols, begin, count, false, 256);
+}
+
+}  // namespace
+
+// Row-wise: the columns' source positions are planned once, each row's source rows and
+// fraction once per row, and only destination pixels inside the Surface are visited.
+void DrawScaledSubpixelAt(SimdLevel level, Surface* dst, const Surface* src, const FixRect* rect) {
+    if (dst == nullptr || src == nullptr || rect == nullptr) return;
+    const SubpixelPlan plan = PlanSubpixel(src, *rect);
+    if (plan.rows <= 0 || plan.cols <= 0) return;
+    const SampleColumns cols = PlanColumns(dst, src, plan);
+    if (cols.Count() == 0) return;
+    const SimdLevel usable = std::min(level, SimdLevelOfProcessor());
 
     int64_t sy = 0;
     for (int32_t r = 0; r < plan.rows; ++r) {
@@ -265,21 +513,17 @@ void DrawScaledSubpixel(Surface* dst, const Surface* src, const FixRect* rect) {
         if (y >= 0 && y < dst->height && InsideSource(sy, src->height)) {
             const int32_t yi = static_cast<int32_t>(sy >> 16);
             const int32_t yn = yi + 1 < src->height ? yi + 1 : yi;
-            const Pixel* row0 = src->pixels + yi * src->width;
-            const Pixel* row1 = src->pixels + yn * src->width;
-            const uint32_t fy = static_cast<uint32_t>(sy >> 8) & 255;
-            Pixel* out = dst->pixels + y * dst->width;
-            const uint32_t rowWeight =
-                r == 0 ? (static_cast<uint32_t>(plan.coverTop) * 256) >> 16 : 256;
-            const uint32_t cornerWeight = (static_cast<uint32_t>(plan.coverLeft) * rowWeight) >> 16;
-            for (const SampleColumn& col : columns) {
-                const Pixel sample = SampleInside(row0, row1, col, fy);
-                const bool edge = r == 0 || col.first;
-                WriteSample(out + col.x, sample, edge, col.first ? cornerWeight : rowWeight);
-            }
+            const SampleRow row{src->pixels + yi * src->width, src->pixels + yn * src->width,
+                                static_cast<uint32_t>(sy >> 8) & 255};
+            DrawSampleRow(dst->pixels + y * dst->width + cols.firstX, row, cols, plan, r == 0,
+                          usable);
         }
         sy += r == 0 ? FirstAdvance(plan.coverTop, plan.stepY) : plan.stepY;
     }
+}
+
+void DrawScaledSubpixel(Surface* dst, const Surface* src, const FixRect* rect) {
+    DrawScaledSubpixelAt(SimdLevelActive(), dst, src, rect);
 }
 
 void DrawScaledSubpixelReference(Surface* dst, const Surface* src, const FixRect* rect) {

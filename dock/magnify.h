@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/foundation/geometry.h"
+#include "engine/raster/simd.h"
 #include "engine/raster/surface.h"
 
 namespace ql {
@@ -17,6 +18,9 @@ Fixed DockSlotWeight(int32_t slot, Fixed p, int32_t reach);
 // Draws the whole of `src` into the FixRect `rect` of `dst` with coverage-weighted top and left
 // edges; every pixel written replaces the destination pixel.
 void DrawScaledSubpixel(Surface* dst, const Surface* src, const FixRect* rect);
+// The same with its vector forms capped at `level` (and at what the build and the processor
+// have); DrawScaledSubpixel takes the widest the run may use.
+void DrawScaledSubpixelAt(SimdLevel level, Surface* dst, const Surface* src, const FixRect* rect);
 // The same drawing pixel by pixel, each sample taken by SurfaceSampleBilinear: the form the
 // row-wise one above is checked against.
 void DrawScaledSubpixelReference(Surface* dst, const Surface* src, const FixRect* rect);

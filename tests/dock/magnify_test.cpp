@@ -267,33 +267,43 @@ TEST_F(SubpixelTest, EmptyOrInvertedRectanglesDrawNothing) {
     for (int32_t i = 0; i < 64; ++i) ASSERT_EQ(dst->pixels[i], kUntouched) << i;
 }
 
-// The row-wise drawing against the pixel-by-pixel one: sources of every kind of alpha, edges at
-// any fraction, rectangles partly or wholly outside the destination, shrinking and enlarging.
+// The row-wise drawing, in each of its vector forms and without, against the pixel-by-pixel
+// one: sources of every kind of alpha (many at the corner values), edges at any fraction and at
+// whole pixels, rectangles partly or wholly outside the destination, shrinking and enlarging.
 TEST_F(SubpixelTest, RowWiseDrawingEqualsThePixelByPixelForm) {
     uint32_t seed = 12345;
     const auto next = [&seed](uint32_t range) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 8) % range;
     };
-    for (int round = 0; round < 400; ++round) {
+    const uint32_t corners[] = {0, 1, 127, 128, 254, 255};
+    const SimdLevel levels[] = {SimdLevel::Scalar, SimdLevel::Sse2, SimdLevel::Avx2};
+    for (int round = 0; round < 600; ++round) {
         const int32_t w = 1 + static_cast<int32_t>(next(40));
         const int32_t h = 1 + static_cast<int32_t>(next(40));
         Surface* src = Make(w, h, 0);
         for (int32_t i = 0; i < w * h; ++i) {
-            const uint32_t alpha = next(4) == 0 ? next(3) : next(256);  // many near 0
+            const uint32_t alpha = next(2) == 0 ? corners[next(6)] : next(256);
             src->pixels[i] = alpha << 24 | next(1u << 24);
         }
-        Surface* rowWise = Make(48, 40, kUntouched);
+        // Every third rectangle has whole-pixel edges or sizes, where fractions of 0 come up.
+        const auto position = [&](uint32_t pixels) {
+            const Fixed v = static_cast<Fixed>(next(pixels << 16));
+            return round % 3 == 0 ? v & ~0xFFFF : v;
+        };
+        const Fixed left = position(80) - (20 << 16);
+        const Fixed top = position(70) - (20 << 16);
+        const FixRect rect{left, top, left + position(70) + 1, top + position(60) + 1};
         Surface* reference = Make(48, 40, kUntouched);
-        const Fixed left = static_cast<Fixed>(next(80 << 16)) - (20 << 16);
-        const Fixed top = static_cast<Fixed>(next(70 << 16)) - (20 << 16);
-        const FixRect rect{left, top, left + static_cast<Fixed>(next(70 << 16)) + 1,
-                           top + static_cast<Fixed>(next(60 << 16)) + 1};
-        DrawScaledSubpixel(rowWise, src, &rect);
         DrawScaledSubpixelReference(reference, src, &rect);
-        for (int32_t i = 0; i < 48 * 40; ++i) {
-            ASSERT_EQ(rowWise->pixels[i], reference->pixels[i])
-                << "round " << round << " pixel " << i << " source " << w << "x" << h;
+        for (const SimdLevel level : levels) {
+            Surface* rowWise = Make(48, 40, kUntouched);
+            DrawScaledSubpixelAt(level, rowWise, src, &rect);
+            for (int32_t i = 0; i < 48 * 40; ++i) {
+                ASSERT_EQ(rowWise->pixels[i], reference->pixels[i])
+                    << "round " << round << " level " << static_cast<int>(level) << " pixel " << i
+                    << " source " << w << "x" << h;
+            }
         }
         TearDown();
     }
