@@ -315,24 +315,30 @@ inline __m128i GatherSse2(const Pixel* row, const int32_t* index) {
                          static_cast<int>(row[index[1]]), static_cast<int>(row[index[0]]));
 }
 
+inline void SampleGroupSse2(Pixel* out, const SampleRow& row, const SampleColumns& cols,
+                            int32_t i) {
+    const int32_t* xi = cols.xi.data() + i;
+    const int32_t* xn = cols.xn.data() + i;
+    const __m128i fx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cols.fx.data() + i));
+    const __m128i sample =
+        MixSse2(GatherSse2(row.row0, xi), GatherSse2(row.row0, xn), GatherSse2(row.row1, xi),
+                GatherSse2(row.row1, xn), MixWeightsSse2(fx, row.fy));
+    __m128i* at = reinterpret_cast<__m128i*>(out + i);
+    const __m128i clear = _mm_cmpeq_epi32(_mm_srli_epi32(sample, 24), _mm_setzero_si128());
+    const __m128i kept = _mm_and_si128(clear, _mm_loadu_si128(at));
+    _mm_storeu_si128(at, _mm_or_si128(kept, _mm_andnot_si128(clear, sample)));
+}
+
 // Interior entries [begin, end) of a row, four at a time: a sample replaces the destination
-// pixel unless its alpha is 0. Gives back where it stopped.
+// pixel unless its alpha is 0. Drawing an interior pixel twice gives what drawing it once does,
+// so the last group may overlap the one before it. Gives back where it stopped: short rows are
+// left to the scalar form.
 int32_t SampleInteriorSse2(Pixel* out, const SampleRow& row, const SampleColumns& cols,
                            int32_t begin, int32_t end) {
-    int32_t i = begin;
-    for (; i + 4 <= end; i += 4) {
-        const int32_t* xi = cols.xi.data() + i;
-        const int32_t* xn = cols.xn.data() + i;
-        const __m128i fx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cols.fx.data() + i));
-        const __m128i sample =
-            MixSse2(GatherSse2(row.row0, xi), GatherSse2(row.row0, xn), GatherSse2(row.row1, xi),
-                    GatherSse2(row.row1, xn), MixWeightsSse2(fx, row.fy));
-        __m128i* at = reinterpret_cast<__m128i*>(out + i);
-        const __m128i clear = _mm_cmpeq_epi32(_mm_srli_epi32(sample, 24), _mm_setzero_si128());
-        const __m128i kept = _mm_and_si128(clear, _mm_loadu_si128(at));
-        _mm_storeu_si128(at, _mm_or_si128(kept, _mm_andnot_si128(clear, sample)));
-    }
-    return i;
+    if (end - begin < 4) return begin;
+    for (int32_t i = begin; i + 4 <= end; i += 4) SampleGroupSse2(out, row, cols, i);
+    if ((end - begin) % 4 != 0) SampleGroupSse2(out, row, cols, end - 4);
+    return end;
 }
 
 // The same eight columns at a time. Built with the target attribute rather than a file of its
@@ -401,25 +407,28 @@ QL_AVX2 inline __m256i MixAvx2(__m256i p00, __m256i p10, __m256i p01, __m256i p1
     return _mm256_packus_epi16(_mm256_packs_epi32(s0, s1), _mm256_packs_epi32(s2, s3));
 }
 
-QL_AVX2 int32_t SampleInteriorAvx2(Pixel* out, const SampleRow& row, const SampleColumns& cols,
-                                   int32_t begin, int32_t end) {
+QL_AVX2 inline void SampleGroupAvx2(Pixel* out, const SampleRow& row, const SampleColumns& cols,
+                                    int32_t i) {
     const int* row0 = reinterpret_cast<const int*>(row.row0);
     const int* row1 = reinterpret_cast<const int*>(row.row1);
-    int32_t i = begin;
-    for (; i + 8 <= end; i += 8) {
-        const __m256i xi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cols.xi.data() + i));
-        const __m256i xn = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cols.xn.data() + i));
-        const __m256i fx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cols.fx.data() + i));
-        const __m256i sample =
-            MixAvx2(_mm256_i32gather_epi32(row0, xi, 4), _mm256_i32gather_epi32(row0, xn, 4),
-                    _mm256_i32gather_epi32(row1, xi, 4), _mm256_i32gather_epi32(row1, xn, 4),
-                    MixWeightsAvx2(fx, row.fy));
-        __m256i* at = reinterpret_cast<__m256i*>(out + i);
-        const __m256i clear =
-            _mm256_cmpeq_epi32(_mm256_srli_epi32(sample, 24), _mm256_setzero_si256());
-        _mm256_storeu_si256(at, Pick8(clear, _mm256_loadu_si256(at), sample));
-    }
-    return i;
+    const __m256i xi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cols.xi.data() + i));
+    const __m256i xn = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cols.xn.data() + i));
+    const __m256i fx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cols.fx.data() + i));
+    const __m256i sample =
+        MixAvx2(_mm256_i32gather_epi32(row0, xi, 4), _mm256_i32gather_epi32(row0, xn, 4),
+                _mm256_i32gather_epi32(row1, xi, 4), _mm256_i32gather_epi32(row1, xn, 4),
+                MixWeightsAvx2(fx, row.fy));
+    __m256i* at = reinterpret_cast<__m256i*>(out + i);
+    const __m256i clear = _mm256_cmpeq_epi32(_mm256_srli_epi32(sample, 24), _mm256_setzero_si256());
+    _mm256_storeu_si256(at, Pick8(clear, _mm256_loadu_si256(at), sample));
+}
+
+QL_AVX2 int32_t SampleInteriorAvx2(Pixel* out, const SampleRow& row, const SampleColumns& cols,
+                                   int32_t begin, int32_t end) {
+    if (end - begin < 8) return begin;
+    for (int32_t i = begin; i + 8 <= end; i += 8) SampleGroupAvx2(out, row, cols, i);
+    if ((end - begin) % 8 != 0) SampleGroupAvx2(out, row, cols, end - 8);
+    return end;
 }
 #endif
 #endif

@@ -173,10 +173,11 @@ void DockDrawReflection(int32_t width, int32_t x) {
         if (source < 0 || source >= layerHeight) continue;
         const Pixel* from = layer->pixels + source * layerWidth;
         Pixel* to = layer->pixels + y * layerWidth;
+        // Without a branch, so that the compiler runs the loop in vectors.
         for (int32_t c = left; c < right; ++c) {
             const Pixel p = from[c];
-            const uint32_t alpha = p >> 24;
-            if (alpha != 0) to[c] = (p & 0x00FFFFFF) | (alpha / 4) << 24;
+            const Pixel quartered = (p & 0x00FFFFFF) | (p >> 26) << 24;
+            to[c] = (p >> 24) != 0 ? quartered : to[c];
         }
     }
 }
