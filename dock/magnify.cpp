@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -184,6 +185,9 @@ struct SampleColumns {
     int32_t firstX = 0;
     bool firstIsEdge = false;  // entry 0 is the drawing's first column
     std::vector<int32_t> xi, xn, fx;
+    // Entries before this one have their right neighbour next to them in the source (only the
+    // last columns can stand on the source's last column).
+    int32_t pairCount = 0;
     int32_t Count() const { return static_cast<int32_t>(xi.size()); }
 };
 
@@ -389,13 +393,12 @@ QL_AVX2 inline __m256i MixOneAvx2(__m256i top, __m256i bottom, const WeightPairs
     return _mm256_srli_epi32(sum, 10);
 }
 
-QL_AVX2 inline __m256i MixAvx2(__m256i p00, __m256i p10, __m256i p01, __m256i p11,
-                               const WeightPairs8& w) {
+// The mix from each row's pixels and their right neighbours interleaved byte by byte: lanes
+// 0 and 1 of `topLow` hold pixels 0 and 1 (4 and 5 in the high half), `topHigh` pixels 2 and 3
+// (6 and 7), each as b, b', g, g', r, r', a, a'.
+QL_AVX2 inline __m256i MixInterleavedAvx2(__m256i topLow, __m256i topHigh, __m256i bottomLow,
+                                          __m256i bottomHigh, const WeightPairs8& w) {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i topLow = _mm256_unpacklo_epi8(p00, p10);
-    const __m256i topHigh = _mm256_unpackhi_epi8(p00, p10);
-    const __m256i bottomLow = _mm256_unpacklo_epi8(p01, p11);
-    const __m256i bottomHigh = _mm256_unpackhi_epi8(p01, p11);
     const __m256i s0 =
         MixOneAvx2<0>(_mm256_unpacklo_epi8(topLow, zero), _mm256_unpacklo_epi8(bottomLow, zero), w);
     const __m256i s1 =
@@ -407,17 +410,31 @@ QL_AVX2 inline __m256i MixAvx2(__m256i p00, __m256i p10, __m256i p01, __m256i p1
     return _mm256_packus_epi16(_mm256_packs_epi32(s0, s1), _mm256_packs_epi32(s2, s3));
 }
 
+// A pixel and its right neighbour read as one 64-bit word, for four entries a, b, c, d placed
+// as a, b in the low half and c, d in the high half, then interleaved byte by byte. Loads of
+// pairs cost far less than gathers of single pixels.
+QL_AVX2 inline __m256i PairsAvx2(const Pixel* row, const int32_t* xi, int a, int b, int c, int d) {
+    const auto pair = [row](int32_t x) {
+        long long word;
+        std::memcpy(&word, row + x, sizeof word);
+        return word;
+    };
+    const __m256i pairs = _mm256_set_epi64x(pair(xi[d]), pair(xi[c]), pair(xi[b]), pair(xi[a]));
+    const __m256i interleave =
+        _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3,
+                         7, 8, 12, 9, 13, 10, 14, 11, 15);
+    return _mm256_shuffle_epi8(pairs, interleave);
+}
+
+// Eight entries from i on, all with their right neighbour next to them.
 QL_AVX2 inline void SampleGroupAvx2(Pixel* out, const SampleRow& row, const SampleColumns& cols,
                                     int32_t i) {
-    const int* row0 = reinterpret_cast<const int*>(row.row0);
-    const int* row1 = reinterpret_cast<const int*>(row.row1);
-    const __m256i xi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cols.xi.data() + i));
-    const __m256i xn = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cols.xn.data() + i));
+    const int32_t* xi = cols.xi.data() + i;
     const __m256i fx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cols.fx.data() + i));
     const __m256i sample =
-        MixAvx2(_mm256_i32gather_epi32(row0, xi, 4), _mm256_i32gather_epi32(row0, xn, 4),
-                _mm256_i32gather_epi32(row1, xi, 4), _mm256_i32gather_epi32(row1, xn, 4),
-                MixWeightsAvx2(fx, row.fy));
+        MixInterleavedAvx2(PairsAvx2(row.row0, xi, 0, 1, 4, 5), PairsAvx2(row.row0, xi, 2, 3, 6, 7),
+                           PairsAvx2(row.row1, xi, 0, 1, 4, 5), PairsAvx2(row.row1, xi, 2, 3, 6, 7),
+                           MixWeightsAvx2(fx, row.fy));
     __m256i* at = reinterpret_cast<__m256i*>(out + i);
     const __m256i clear = _mm256_cmpeq_epi32(_mm256_srli_epi32(sample, 24), _mm256_setzero_si256());
     _mm256_storeu_si256(at, Pick8(clear, _mm256_loadu_si256(at), sample));
@@ -471,6 +488,7 @@ SampleColumns PlanColumns(const Surface* dst, const Surface* src, const Subpixel
             cols.xi.push_back(xi);
             cols.xn.push_back(xi + 1 < src->width ? xi + 1 : xi);
             cols.fx.push_back(static_cast<int32_t>(sx >> 8) & 255);
+            if (xi + 1 < src->width) cols.pairCount = cols.Count();
         }
         sx += c == 0 ? FirstAdvance(plan.coverLeft, plan.stepX) : plan.stepX;
     }
@@ -495,7 +513,9 @@ void DrawSampleRow(Pixel* out, const SampleRow& row, const SampleColumns& cols,
     }
 #if defined(QL_SIMD_X86)
 #if defined(QL_MAGNIFY_AVX2)
-    if (level >= SimdLevel::Avx2) begin = SampleInteriorAvx2(out, row, cols, begin, count);
+    if (level >= SimdLevel::Avx2) {
+        begin = SampleInteriorAvx2(out, row, cols, begin, std::max(begin, cols.pairCount));
+    }
 #endif
     if (level >= SimdLevel::Sse2) begin = SampleInteriorSse2(out, row, cols, begin, count);
 #else
