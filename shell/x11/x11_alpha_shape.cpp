@@ -1,8 +1,11 @@
 #include "shell/x11/x11_alpha_shape.h"
 
+#include <algorithm>
 #include <cstddef>
 
-#if defined(__SSE2__)
+#include "engine/raster/simd.h"
+
+#if defined(QL_SIMD_X86)
 #include <emmintrin.h>
 #endif
 
@@ -19,35 +22,52 @@ bool Shown(uint32_t pixel, uint8_t minAlpha) {
     return (pixel >> 24) >= minAlpha;
 }
 
-#if defined(__SSE2__)
-// Bit i set when pixel i of the four at `p` is shown.
-int ShownMask4(const uint32_t* p, __m128i threshold) {
-    const __m128i alpha = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), 24);
-    return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(alpha, threshold)));
+#if defined(QL_SIMD_X86)
+// Bit i set when pixel i of the sixteen at `p` is shown.
+int ShownMask16(const uint32_t* p, __m128i threshold) {
+    const auto shown4 = [p, threshold](int k) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4 * k));
+        return _mm_cmpgt_epi32(_mm_srli_epi32(pixels, 24), threshold);
+    };
+    const __m128i low = _mm_packs_epi32(shown4(0), shown4(1));
+    const __m128i high = _mm_packs_epi32(shown4(2), shown4(3));
+    return _mm_movemask_epi8(_mm_packs_epi16(low, high));
+}
+
+// Sixteen columns at a time: the first column of a group that differs is found from its bit.
+int32_t SkipWhileSse2(const uint32_t* row, int32_t x, int32_t right, uint8_t minAlpha, bool shown) {
+    const __m128i threshold = _mm_set1_epi32(static_cast<int>(minAlpha) - 1);
+    const int uniform = shown ? 0xFFFF : 0;
+    for (; x + 16 <= right; x += 16) {
+        const int differs = ShownMask16(row + x, threshold) ^ uniform;
+        if (differs != 0) return x + __builtin_ctz(static_cast<unsigned>(differs));
+    }
+    return x;
 }
 #endif
 
-// The first column from x on (before `right`) whose shown state is `shown`, or `right`. Runs in
-// a dock's frame are long, so four columns are tested at a time where the vector unit allows.
-int32_t SkipWhile(const uint32_t* row, int32_t x, int32_t right, uint8_t minAlpha, bool shown) {
-#if defined(__SSE2__)
-    const __m128i threshold = _mm_set1_epi32(static_cast<int>(minAlpha) - 1);
-    const int uniform = shown ? 0xF : 0x0;
-    while (x + 4 <= right && ShownMask4(row + x, threshold) == uniform) x += 4;
+// The first column from x on (before `right`) whose shown state is not `shown`, or `right`.
+// Runs in a dock's frame are long, so they are skipped a vector at a time where allowed.
+int32_t SkipWhile(const uint32_t* row, int32_t x, int32_t right, uint8_t minAlpha, bool shown,
+                  SimdLevel level) {
+#if defined(QL_SIMD_X86)
+    if (level >= SimdLevel::Sse2) x = SkipWhileSse2(row, x, right, minAlpha, shown);
+#else
+    (void)level;
 #endif
     while (x < right && Shown(row[x], minAlpha) == shown) ++x;
     return x;
 }
 
-void RowRuns(const uint32_t* row, int32_t left, int32_t right, uint8_t minAlpha,
+void RowRuns(const uint32_t* row, int32_t left, int32_t right, uint8_t minAlpha, SimdLevel level,
              std::vector<Run>* runs) {
     runs->clear();
     int32_t x = left;
     while (x < right) {
-        x = SkipWhile(row, x, right, minAlpha, false);
+        x = SkipWhile(row, x, right, minAlpha, false, level);
         if (x == right) break;
         const int32_t begin = x;
-        x = SkipWhile(row, x, right, minAlpha, true);
+        x = SkipWhile(row, x, right, minAlpha, true, level);
         runs->push_back({begin, x});
     }
 }
@@ -62,12 +82,19 @@ void EmitBand(const std::vector<Run>& runs, int32_t y, int32_t height,
 std::vector<ShapeRect> AlphaShapeRects(const uint32_t* pixels, int32_t stride, int32_t left,
                                        int32_t top, int32_t right, int32_t bottom,
                                        uint8_t minAlpha) {
+    return AlphaShapeRectsAt(SimdLevelActive(), pixels, stride, left, top, right, bottom, minAlpha);
+}
+
+std::vector<ShapeRect> AlphaShapeRectsAt(SimdLevel level, const uint32_t* pixels, int32_t stride,
+                                         int32_t left, int32_t top, int32_t right, int32_t bottom,
+                                         uint8_t minAlpha) {
+    level = std::min(level, SimdLevelOfProcessor());
     std::vector<ShapeRect> rects;
     std::vector<Run> band;
     std::vector<Run> row;
     int32_t bandTop = top;
     for (int32_t y = top; y < bottom; ++y) {
-        RowRuns(pixels + static_cast<ptrdiff_t>(y) * stride, left, right, minAlpha, &row);
+        RowRuns(pixels + static_cast<ptrdiff_t>(y) * stride, left, right, minAlpha, level, &row);
         if (y > top && row == band) continue;
         EmitBand(band, bandTop, y - bandTop, &rects);
         band.swap(row);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/raster/simd.h"
+
 namespace ql::x11 {
 
 struct ShapeRect {
@@ -21,5 +23,9 @@ struct ShapeRect {
 std::vector<ShapeRect> AlphaShapeRects(const uint32_t* pixels, int32_t stride, int32_t left,
                                        int32_t top, int32_t right, int32_t bottom,
                                        uint8_t minAlpha);
+// The same with the vector scan capped at `level`; SimdLevel::Scalar tests pixel by pixel.
+std::vector<ShapeRect> AlphaShapeRectsAt(ql::SimdLevel level, const uint32_t* pixels,
+                                         int32_t stride, int32_t left, int32_t top, int32_t right,
+                                         int32_t bottom, uint8_t minAlpha);
 
 }  // namespace ql::x11

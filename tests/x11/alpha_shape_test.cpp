@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -94,8 +95,8 @@ TEST(AlphaShapeRects, CoversExactlyTheShownPixelsInBands) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto rects = AlphaShapeRects(p.pixels.data(), p.width, c.left, c.top, c.right,
-                                           c.bottom, c.minAlpha);
+        const auto rects =
+            AlphaShapeRects(p.pixels.data(), p.width, c.left, c.top, c.right, c.bottom, c.minAlpha);
         ExpectExactCover(p, rects, c.left, c.top, c.right, c.bottom, c.minAlpha);
         ExpectBanded(rects);
     }
@@ -117,6 +118,41 @@ TEST(AlphaShapeRects, EqualRowsShareOneBand) {
     EXPECT_EQ(rects[2].y, 4);
     EXPECT_EQ(rects[2].width, 5);
     EXPECT_EQ(rects[2].height, 2);
+}
+
+// The vector scan against the pixel-by-pixel one: runs of every length (so that changes fall on
+// every column of a sixteen-pixel group), alphas at the corners and either side of each
+// threshold, boxes at any offset.
+TEST(AlphaShapeRects, VectorScanEqualsThePixelByPixelScan) {
+    const uint32_t alphas[] = {0, 1, 2, 127, 128, 254, 255};
+    const uint8_t thresholds[] = {0, 1, 2, 128, 255};
+    std::mt19937 random(7);
+    for (int round = 0; round < 200; ++round) {
+        const int32_t width = 1 + static_cast<int32_t>(random() % 90);
+        const int32_t height = 1 + static_cast<int32_t>(random() % 6);
+        std::vector<uint32_t> pixels;
+        while (pixels.size() < static_cast<size_t>(width * height)) {
+            const uint32_t alpha = alphas[random() % 7];
+            const size_t run = 1 + random() % (random() % 2 == 0 ? 40 : 4);
+            for (size_t k = 0; k < run; ++k) pixels.push_back(alpha << 24 | (random() & 0xFFFFFF));
+        }
+        const int32_t left = static_cast<int32_t>(random() % width);
+        const int32_t right = left + static_cast<int32_t>(random() % (width - left + 1));
+        const int32_t top = static_cast<int32_t>(random() % height);
+        for (const uint8_t minAlpha : thresholds) {
+            const auto scalar = AlphaShapeRectsAt(SimdLevel::Scalar, pixels.data(), width, left,
+                                                  top, right, height, minAlpha);
+            const auto vector = AlphaShapeRectsAt(SimdLevel::Avx2, pixels.data(), width, left, top,
+                                                  right, height, minAlpha);
+            ASSERT_EQ(vector.size(), scalar.size()) << "round " << round;
+            for (size_t i = 0; i < scalar.size(); ++i) {
+                const ShapeRect& a = vector[i];
+                const ShapeRect& b = scalar[i];
+                ASSERT_TRUE(a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height)
+                    << "round " << round << " threshold " << int{minAlpha} << " rect " << i;
+            }
+        }
+    }
 }
 
 }  // namespace
