@@ -319,18 +319,52 @@ inline __m128i GatherSse2(const Pixel* row, const int32_t* index) {
                          static_cast<int>(row[index[1]]), static_cast<int>(row[index[0]]));
 }
 
+// A pixel and its right neighbour as one 64-bit word, for entries a and b.
+inline __m128i PairsSse2(const Pixel* row, const int32_t* xi, int a, int b) {
+    long long first, second;
+    std::memcpy(&first, row + xi[a], sizeof first);
+    std::memcpy(&second, row + xi[b], sizeof second);
+    return _mm_set_epi64x(second, first);
+}
+
+// Four entries' pixels (left) and right neighbours (right) in one row: read in pairs where each
+// neighbour lies next to its pixel, else one by one.
+template <bool kPairs>
+inline void RowPixelsSse2(const Pixel* row, const SampleColumns& cols, int32_t i, __m128i* left,
+                          __m128i* right) {
+    const int32_t* xi = cols.xi.data() + i;
+    if constexpr (kPairs) {
+        const __m128 low = _mm_castsi128_ps(PairsSse2(row, xi, 0, 1));
+        const __m128 high = _mm_castsi128_ps(PairsSse2(row, xi, 2, 3));
+        *left = _mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
+        *right = _mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
+    } else {
+        *left = GatherSse2(row, xi);
+        *right = GatherSse2(row, cols.xn.data() + i);
+    }
+}
+
+template <bool kPairs>
 inline void SampleGroupSse2(Pixel* out, const SampleRow& row, const SampleColumns& cols,
                             int32_t i) {
-    const int32_t* xi = cols.xi.data() + i;
-    const int32_t* xn = cols.xn.data() + i;
+    __m128i p00, p10, p01, p11;
+    RowPixelsSse2<kPairs>(row.row0, cols, i, &p00, &p10);
+    RowPixelsSse2<kPairs>(row.row1, cols, i, &p01, &p11);
     const __m128i fx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cols.fx.data() + i));
-    const __m128i sample =
-        MixSse2(GatherSse2(row.row0, xi), GatherSse2(row.row0, xn), GatherSse2(row.row1, xi),
-                GatherSse2(row.row1, xn), MixWeightsSse2(fx, row.fy));
+    const __m128i sample = MixSse2(p00, p10, p01, p11, MixWeightsSse2(fx, row.fy));
     __m128i* at = reinterpret_cast<__m128i*>(out + i);
     const __m128i clear = _mm_cmpeq_epi32(_mm_srli_epi32(sample, 24), _mm_setzero_si128());
     const __m128i kept = _mm_and_si128(clear, _mm_loadu_si128(at));
     _mm_storeu_si128(at, _mm_or_si128(kept, _mm_andnot_si128(clear, sample)));
+}
+
+inline void SampleGroupSse2(Pixel* out, const SampleRow& row, const SampleColumns& cols,
+                            int32_t i) {
+    if (i + 4 <= cols.pairCount) {
+        SampleGroupSse2<true>(out, row, cols, i);
+    } else {
+        SampleGroupSse2<false>(out, row, cols, i);
+    }
 }
 
 // Interior entries [begin, end) of a row, four at a time: a sample replaces the destination
