@@ -6,7 +6,7 @@
 #include "dock/animation.h"
 #include "dock/paths.h"
 #include "shell/win32/dock_window.h"
-#include "shell/win32/portal.h"
+#include "dock/portal.h"
 #include "shell/win32/resource.h"
 
 namespace ql::win32 {
@@ -50,7 +50,7 @@ void DockWindow::OnTrayNotify(WPARAM wParam, LPARAM lParam) {
     } else if (lParam == WM_RBUTTONDOWN && menu != nullptr) {
         HMENU popup = GetSubMenu(menu, 0);
         if (popup == nullptr) return;
-        const bool portal = !ReadPortalAddress(DockIniPath()).empty();
+        const bool portal = !DockReadPortalAddress(DockIniPath()).empty();
         EnableMenuItem(popup, QL_ID_PORTAL, MF_BYCOMMAND | (portal ? MF_ENABLED : MF_GRAYED));
         // Without the foreground a popup opened from the notification area does not close when
         // the user clicks elsewhere.
@@ -61,7 +61,7 @@ void DockWindow::OnTrayNotify(WPARAM wParam, LPARAM lParam) {
 }
 
 void DockWindow::OnPortalCommand() {
-    const std::string address = ReadPortalAddress(DockIniPath());
+    const std::string address = DockReadPortalAddress(DockIniPath());
     if (address.empty()) return;
     ShellExecuteA(hwnd_, "open", address.c_str(), "", "", SW_SHOW);
 }

@@ -19,6 +19,7 @@
 #include "shell/x11/x11_host.h"
 #include "shell/x11/x11_instance.h"
 #include "shell/x11/x11_menu.h"
+#include "dock/portal.h"
 #include "shell/x11/x11_portal.h"
 #include "shell/x11/x11_pump.h"
 #include "shell/x11/x11_signals.h"
@@ -134,7 +135,7 @@ bool App::Start() {
                                  : nullptr;
     window_.SetIcon(appIcon);
     tray_.SetImage(appIcon);
-    portal_ = ReadPortalAddress(DockIniPath());
+    portal_ = DockReadPortalAddress(DockIniPath());
 
     EngineSetEventHandler(DockHandleEvent);
     presenting_ = this;

@@ -6,8 +6,6 @@
 
 #include <vector>
 
-#include "dock/ini_file.h"
-
 extern char** environ;
 
 namespace ql::x11 {
@@ -15,43 +13,7 @@ namespace {
 
 std::vector<pid_t> g_openers;  // started, not yet collected
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i]) return false;
-    }
-    return true;
-}
-
 }  // namespace
-
-bool IsPortalAddress(std::string_view address) {
-    size_t prefix = 0;
-    if (StartsWithNoCase(address, "http://")) {
-        prefix = 7;
-    } else if (StartsWithNoCase(address, "https://")) {
-        prefix = 8;
-    } else {
-        return false;
-    }
-    if (address.size() == prefix) return false;
-    for (const char c : address) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte <= 0x20 || byte == 0x7F) return false;
-    }
-    return true;
-}
-
-std::string ReadPortalAddress(const std::string& iniPath) {
-    std::string text;
-    if (!IniReadFile(iniPath, &text)) return {};
-    const IniDocument settings(std::move(text));
-    const auto value = settings.Find(kPortalSection, kPortalKey);
-    if (!value || !IsPortalAddress(*value)) return {};
-    return std::string(*value);
-}
 
 bool OpenPortal(const std::string& address) {
     // The child starts with no signal blocked and the default actions, whatever the dock's

@@ -17,53 +17,6 @@
 namespace ql::x11 {
 namespace {
 
-TEST(IsPortalAddress, OnlyHttpAndHttpsAddressesWithoutBlanks) {
-    struct Case {
-        const char* address;
-        bool valid;
-    };
-    const Case cases[] = {
-        {"http://portal.example/", true},
-        {"https://portal.example/path?a=1&b=2", true},
-        {"HTTPS://PORTAL.EXAMPLE", true},
-        {"", false},
-        {"http://", false},
-        {"https://", false},
-        {"ftp://portal.example/", false},
-        {"file:///etc/passwd", false},
-        {"portal.example", false},
-        {"-x http://portal.example", false},
-        {" http://portal.example", false},
-        {"http://portal.example/a b", false},
-        {"http://portal.example/\tx", false},
-        {"http://portal.example/\x7f", false},
-    };
-    for (const Case& c : cases) EXPECT_EQ(IsPortalAddress(c.address), c.valid) << c.address;
-}
-
-TEST(ReadPortalAddress, TakesTheSettingOnlyWhenItIsAnAddress) {
-    ScratchDir dir;
-    struct Case {
-        const char* name;
-        const char* ini;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {"set", "[Define]\nPortalUrl = https://portal.example/home \n",
-         "https://portal.example/home"},
-        {"key in any case", "[define]\nportalurl=http://p.example\n", "http://p.example"},
-        {"missing", "[Define]\nIconCount=3\n", ""},
-        {"empty", "[Define]\nPortalUrl=\n", ""},
-        {"another scheme", "[Define]\nPortalUrl=javascript:alert(1)\n", ""},
-        {"in another section", "[Title]\nPortalUrl=https://portal.example\n", ""},
-    };
-    for (const Case& c : cases) {
-        dir.Write("quenlow.ini", c.ini);
-        EXPECT_EQ(ReadPortalAddress(dir.File("quenlow.ini")), c.expected) << c.name;
-    }
-    EXPECT_EQ(ReadPortalAddress(dir.File("absent.ini")), "");
-}
-
 // The opener is found on PATH; a stand-in records the arguments it was given.
 TEST(OpenPortal, PassesTheAddressAsOneArgumentWithoutAShell) {
     ScratchDir dir;

@@ -1,9 +1,9 @@
-#include "shell/win32/portal.h"
+#include "dock/portal.h"
 
 #include "dock/config.h"
 #include "dock/ini_file.h"
 
-namespace ql::win32 {
+namespace ql {
 namespace {
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
@@ -18,7 +18,7 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 
 }  // namespace
 
-bool IsPortalAddress(std::string_view address) {
+bool DockIsPortalAddress(std::string_view address) {
     size_t schemeLength = 0;
     if (StartsWithNoCase(address, "http://")) {
         schemeLength = 7;
@@ -34,10 +34,10 @@ bool IsPortalAddress(std::string_view address) {
     return true;
 }
 
-std::string ReadPortalAddress(const std::string& iniPath) {
+std::string DockReadPortalAddress(const std::string& iniPath) {
     char value[kDockTextBytes];
     ProfileGetString(iniPath, kPortalSection, kPortalKey, "", value, sizeof value);
-    return IsPortalAddress(value) ? std::string(value) : std::string();
+    return DockIsPortalAddress(value) ? std::string(value) : std::string();
 }
 
-}  // namespace ql::win32
+}  // namespace ql
