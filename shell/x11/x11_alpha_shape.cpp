@@ -12,11 +12,7 @@
 namespace ql::x11 {
 namespace {
 
-struct Run {
-    int32_t begin;
-    int32_t end;
-    bool operator==(const Run&) const = default;
-};
+using Run = AlphaShapeBuilder::Run;
 
 bool Shown(uint32_t pixel, uint8_t minAlpha) {
     return (pixel >> 24) >= minAlpha;
@@ -72,11 +68,6 @@ void RowRuns(const uint32_t* row, int32_t left, int32_t right, uint8_t minAlpha,
     }
 }
 
-void EmitBand(const std::vector<Run>& runs, int32_t y, int32_t height,
-              std::vector<ShapeRect>* out) {
-    for (const Run& run : runs) out->push_back({run.begin, y, run.end - run.begin, height});
-}
-
 }  // namespace
 
 std::vector<ShapeRect> AlphaShapeRects(const uint32_t* pixels, int32_t stride, int32_t left,
@@ -85,23 +76,50 @@ std::vector<ShapeRect> AlphaShapeRects(const uint32_t* pixels, int32_t stride, i
     return AlphaShapeRectsAt(SimdLevelActive(), pixels, stride, left, top, right, bottom, minAlpha);
 }
 
+void AlphaShapeBuilder::Begin(int32_t left, int32_t top, int32_t right, uint8_t minAlpha,
+                              SimdLevel level) {
+    left_ = left;
+    right_ = std::max(left, right);
+    bandTop_ = y_ = top;
+    minAlpha_ = minAlpha;
+    level_ = std::min(level, SimdLevelOfProcessor());
+    band_.clear();
+    rects_.clear();
+}
+
+void AlphaShapeBuilder::AddRow(const uint32_t* row) {
+    RowRuns(row, left_, right_, minAlpha_, level_, &row_);
+    // The first row always starts a band (bandTop_ trails y_ from then on).
+    if (y_ == bandTop_ || row_ != band_) {
+        EmitBand(y_ - bandTop_);
+        band_.swap(row_);
+        bandTop_ = y_;
+    }
+    ++y_;
+}
+
+const std::vector<ShapeRect>& AlphaShapeBuilder::Finish() {
+    EmitBand(y_ - bandTop_);
+    band_.clear();
+    bandTop_ = y_;
+    return rects_;
+}
+
+void AlphaShapeBuilder::EmitBand(int32_t height) {
+    if (height <= 0) return;
+    for (const Run& run : band_)
+        rects_.push_back({run.begin, bandTop_, run.end - run.begin, height});
+}
+
 std::vector<ShapeRect> AlphaShapeRectsAt(SimdLevel level, const uint32_t* pixels, int32_t stride,
                                          int32_t left, int32_t top, int32_t right, int32_t bottom,
                                          uint8_t minAlpha) {
-    level = std::min(level, SimdLevelOfProcessor());
-    std::vector<ShapeRect> rects;
-    std::vector<Run> band;
-    std::vector<Run> row;
-    int32_t bandTop = top;
+    AlphaShapeBuilder builder;
+    builder.Begin(left, top, right, minAlpha, level);
     for (int32_t y = top; y < bottom; ++y) {
-        RowRuns(pixels + static_cast<ptrdiff_t>(y) * stride, left, right, minAlpha, level, &row);
-        if (y > top && row == band) continue;
-        EmitBand(band, bandTop, y - bandTop, &rects);
-        band.swap(row);
-        bandTop = y;
+        builder.AddRow(pixels + static_cast<ptrdiff_t>(y) * stride);
     }
-    if (bottom > top) EmitBand(band, bandTop, bottom - bandTop, &rects);
-    return rects;
+    return builder.Finish();
 }
 
 }  // namespace ql::x11

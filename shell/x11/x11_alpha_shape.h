@@ -16,6 +16,31 @@ struct ShapeRect {
     int32_t height;
 };
 
+// Builds the rectangles of AlphaShapeRects row by row, so that a caller can scan each row while
+// it is still in the cache (the window scans what it has just premultiplied). Reused, it keeps
+// its buffers.
+class AlphaShapeBuilder {
+  public:
+    struct Run {
+        int32_t begin;
+        int32_t end;
+        bool operator==(const Run&) const = default;
+    };
+
+    void Begin(int32_t left, int32_t top, int32_t right, uint8_t minAlpha, ql::SimdLevel level);
+    void AddRow(const uint32_t* row);  // the next row; only its columns left … right - 1 are read
+    const std::vector<ShapeRect>& Finish();
+
+  private:
+    void EmitBand(int32_t height);
+
+    int32_t left_ = 0, right_ = 0, bandTop_ = 0, y_ = 0;
+    uint8_t minAlpha_ = 1;
+    ql::SimdLevel level_ = ql::SimdLevel::Scalar;
+    std::vector<Run> band_, row_;
+    std::vector<ShapeRect> rects_;
+};
+
 // Rectangles covering exactly the pixels of the box [left, right) × [top, bottom) whose alpha
 // (the top byte) is at least minAlpha, without overlaps, in y-x banded order: every run of
 // consecutive rows with the same column runs becomes one band of rectangles sorted by x.

@@ -17,8 +17,8 @@
 namespace ql::x11 {
 namespace {
 
-constexpr long kWindowEvents = ExposureMask | ButtonPressMask | ButtonReleaseMask |
-                               PointerMotionMask | StructureNotifyMask;
+constexpr long kWindowEvents =
+    ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | StructureNotifyMask;
 
 // The bits the window-manager hint of the Motif toolkit carries: decorations only, none.
 struct MotifHints {
@@ -126,9 +126,9 @@ bool DockWindow::CreateWindow(bool argb) {
     attributes.border_pixel = 0;
     attributes.colormap = colormap_;
     attributes.event_mask = kWindowEvents;
-    window_ = XCreateWindow(c_.x, c_.root, place_.left, place_.top, width, height, 0, depth,
-                            InputOutput, visual,
-                            CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attributes);
+    window_ =
+        XCreateWindow(c_.x, c_.root, place_.left, place_.top, width, height, 0, depth, InputOutput,
+                      visual, CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attributes);
     gc_ = XCreateGC(c_.x, window_, 0, nullptr);
     image_ = image;
     argb_ = argb;
@@ -232,12 +232,23 @@ void DockWindow::Move(int32_t left, int32_t top) {
     XMoveWindow(c_.x, window_, left, top);
 }
 
+// Each row is scanned for the shape right after its premultiplication, while it is still in
+// the cache: premultiplication keeps the alpha.
 void DockWindow::Present(const Pixel* frame, const Rect16& rect) {
     if (frame == nullptr || window_ == None) return;
-    PremultiplyRect(frame, bits_, place_.width, &rect);
     const int32_t width = rect.right - rect.left;
     const int32_t height = rect.bottom - rect.top;
-    UpdateShape(rect.left, rect.top, width, height, false);
+    if (!c_.hasShape) {
+        PremultiplyRect(frame, bits_, place_.width, &rect);
+    } else {
+        shape_.Begin(rect.left, rect.top, rect.right, 1, SimdLevelActive());
+        for (int16_t y = rect.top; y < rect.bottom; ++y) {
+            const Rect16 row{rect.left, y, rect.right, static_cast<int16_t>(y + 1)};
+            PremultiplyRect(frame, bits_, place_.width, &row);
+            shape_.AddRow(bits_ + static_cast<size_t>(y) * static_cast<size_t>(place_.width));
+        }
+        SendShape(shape_.Finish(), rect.left, rect.top, width, height, false);
+    }
     PutRect(rect.left, rect.top, width, height);
 }
 
@@ -263,17 +274,21 @@ void DockWindow::PutRect(int32_t x, int32_t y, int32_t width, int32_t height) {
 // windows below; the bounding shape only in the shape form, where nothing else hides them.
 void DockWindow::UpdateShape(int32_t x, int32_t y, int32_t width, int32_t height, bool whole) {
     if (!c_.hasShape) return;
-    const std::vector<ShapeRect> runs =
-        AlphaShapeRects(bits_, place_.width, x, y, x + width, y + height, 1);
-    std::vector<XRectangle> rects;
-    rects.reserve(runs.size());
+    SendShape(AlphaShapeRects(bits_, place_.width, x, y, x + width, y + height, 1), x, y, width,
+              height, whole);
+}
+
+void DockWindow::SendShape(const std::vector<ShapeRect>& runs, int32_t x, int32_t y, int32_t width,
+                           int32_t height, bool whole) {
+    std::vector<XRectangle>& rects = shapeRects_;
+    rects.clear();
     for (const ShapeRect& r : runs) {
         rects.push_back({static_cast<short>(r.x), static_cast<short>(r.y),
                          static_cast<unsigned short>(r.width),
                          static_cast<unsigned short>(r.height)});
     }
-    XRectangle box{static_cast<short>(x), static_cast<short>(y),
-                   static_cast<unsigned short>(width), static_cast<unsigned short>(height)};
+    XRectangle box{static_cast<short>(x), static_cast<short>(y), static_cast<unsigned short>(width),
+                   static_cast<unsigned short>(height)};
     const int count = static_cast<int>(rects.size());
     for (const int kind : {ShapeBounding, ShapeInput}) {
         if (kind == ShapeBounding && argb_) {

@@ -13,6 +13,7 @@
 #include "dock/host.h"
 #include "engine/foundation/geometry.h"
 #include "engine/raster/surface.h"
+#include "shell/x11/x11_alpha_shape.h"
 #include "shell/x11/x11_display.h"
 
 namespace ql::x11 {
@@ -58,6 +59,8 @@ class DockWindow {
     void SetProperties();
     void PutRect(int32_t x, int32_t y, int32_t width, int32_t height);
     void UpdateShape(int32_t x, int32_t y, int32_t width, int32_t height, bool whole);
+    void SendShape(const std::vector<ShapeRect>& runs, int32_t x, int32_t y, int32_t width,
+                   int32_t height, bool whole);
 
     Connection& c_;
     DockWindowPlace place_{};
@@ -73,6 +76,8 @@ class DockWindow {
     Pixel* bits_ = nullptr;  // the shared segment, or heapBits_
     std::vector<Pixel> heapBits_;
     std::vector<unsigned long> iconProperty_;
+    AlphaShapeBuilder shape_;             // kept for its buffers
+    std::vector<XRectangle> shapeRects_;  // likewise
 };
 
 }  // namespace ql::x11

@@ -120,6 +120,21 @@ TEST(AlphaShapeRects, EqualRowsShareOneBand) {
     EXPECT_EQ(rects[2].height, 2);
 }
 
+// A builder used again (as the window uses one for every present) gives what a fresh one does:
+// nothing of the last box's bands or rectangles carries over.
+TEST(AlphaShapeBuilder, ReusedGivesTheSameRectanglesAsFresh) {
+    const Picture first = Draw({"##..#", "##..#", ".###."});
+    const Picture second = Draw({"..##.", "#####", "#####", "....."});
+    AlphaShapeBuilder builder;
+    for (const Picture* p : {&first, &second, &second}) {
+        builder.Begin(1, 0, p->width, 1, SimdLevel::Avx2);
+        for (int32_t y = 0; y < p->height; ++y) builder.AddRow(p->pixels.data() + y * p->width);
+        const std::vector<ShapeRect> rects = builder.Finish();
+        ExpectExactCover(*p, rects, 1, 0, p->width, p->height, 1);
+        ExpectBanded(rects);
+    }
+}
+
 // The vector scan against the pixel-by-pixel one: runs of every length (so that changes fall on
 // every column of a sixteen-pixel group), alphas at the corners and either side of each
 // threshold, boxes at any offset.
