@@ -502,8 +502,15 @@ Fixed DockSlotWeight(int32_t slot, Fixed p, int32_t reach) {
 
 namespace {
 
-SampleColumns PlanColumns(const Surface* dst, const Surface* src, const SubpixelPlan& plan) {
-    SampleColumns cols;
+// Plans into `cols`, whose buffers are reused from one drawing to the next.
+void PlanColumns(const Surface* dst, const Surface* src, const SubpixelPlan& plan,
+                 SampleColumns* out) {
+    SampleColumns& cols = *out;
+    cols.xi.clear();
+    cols.xn.clear();
+    cols.fx.clear();
+    cols.pairCount = 0;
+    cols.firstIsEdge = false;
     const size_t most = static_cast<size_t>(std::min(plan.cols, static_cast<int32_t>(dst->width)));
     cols.xi.reserve(most);
     cols.xn.reserve(most);
@@ -526,7 +533,6 @@ SampleColumns PlanColumns(const Surface* dst, const Surface* src, const Subpixel
         }
         sx += c == 0 ? FirstAdvance(plan.coverLeft, plan.stepX) : plan.stepX;
     }
-    return cols;
 }
 
 // One destination row: the first row and the first column by the edge rule, pixel by pixel;
@@ -566,7 +572,9 @@ void DrawScaledSubpixelAt(SimdLevel level, Surface* dst, const Surface* src, con
     if (dst == nullptr || src == nullptr || rect == nullptr) return;
     const SubpixelPlan plan = PlanSubpixel(src, *rect);
     if (plan.rows <= 0 || plan.cols <= 0) return;
-    const SampleColumns cols = PlanColumns(dst, src, plan);
+    // Icons are drawn one after another on one thread; each thread keeps its own plan.
+    static thread_local SampleColumns cols;
+    PlanColumns(dst, src, plan, &cols);
     if (cols.Count() == 0) return;
     const SimdLevel usable = std::min(level, SimdLevelOfProcessor());
 
