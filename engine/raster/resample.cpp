@@ -287,9 +287,11 @@ void BilinearRows(Surface* dst, const Surface* src, const Rect16& D, const Fixed
     while (inside < wD && column[inside] >= 0 && (column[inside] >> 16) <= src->width - 1) ++inside;
     Pixel samples[kSampleChunk];
     BilinearPlan plan;
+    BilinearPairPlan pairs;
     for (int32_t i = 0; i < inside; i += kSampleChunk) {
         const int32_t n = std::min(kSampleChunk, inside - i);
         const bool planned = BilinearPlanColumns(src, column + i, n, &plan);
+        const bool paired = !planned && BilinearPlanPairs(src, column + i, n, &pairs);
         for (int32_t j = 0; j < hD; ++j) {
             const Fixed y = row[j];
             const int32_t yi = y >> 16;
@@ -300,6 +302,8 @@ void BilinearRows(Surface* dst, const Surface* src, const Rect16& D, const Fixed
             Pixel* to = mode == BlendCopy ? out : samples;
             if (planned) {
                 BilinearSamplePlannedRow(plan, src, yi, yn, fy, to);
+            } else if (paired) {
+                BilinearSamplePairRow(&pairs, src, yi, yn, fy, to);
             } else {
                 BilinearSampleRow(src, column + i, n, yi, yn, fy, to);
             }

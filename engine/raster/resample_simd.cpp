@@ -11,6 +11,9 @@
 #include <immintrin.h>
 #endif
 
+// Helpers taking and giving vectors are inlined: an SSE2 vector crossing a call passes memory.
+#define QL_ALWAYS_INLINE_SAMPLE __attribute__((always_inline)) inline
+
 namespace ql {
 namespace {
 
@@ -137,6 +140,164 @@ void BilinearSampleRow(const Surface* src, const Fixed* columns, int32_t count, 
 #endif
     BilinearSampleRowScalar(src, columns, count, yi, yn, fy, out);
 }
+
+#if defined(QL_SIMD_X86)
+
+bool BilinearPlanPairs(const Surface* src, const Fixed* columns, int32_t count,
+                       BilinearPairPlan* plan) {
+    if (!SimdUseSse2() || count < 1 || count > kBilinearPlanColumns) return false;
+    int32_t lo = columns[0] >> 16, hi = lo;
+    for (int32_t i = 0; i < count; ++i) {
+        lo = std::min(lo, columns[i] >> 16);
+        hi = std::max(hi, columns[i] >> 16);
+    }
+    if (lo < 0 || hi >= src->width || hi - lo + 1 > kBilinearPairSpan) return false;
+    plan->count = count;
+    plan->first = lo;
+    plan->span = hi - lo + 1;
+    plan->wholeCount = 0;
+    plan->rowNumber[0] = plan->rowNumber[1] = -1;
+    for (int32_t i = 0; i < count; ++i) {
+        const auto fx = static_cast<int16_t>((static_cast<uint32_t>(columns[i]) >> 8) & 255);
+        plan->offset[i] = (columns[i] >> 16) - lo;
+        for (int ch = 0; ch < 4; ++ch) {
+            plan->weights[i][2 * ch] = static_cast<int16_t>(256 - fx);
+            plan->weights[i][2 * ch + 1] = fx;
+        }
+        if (fx == 0) plan->whole[plan->wholeCount++] = i;
+    }
+    return true;
+}
+
+namespace {
+
+// Source row y over the plan's span as pairs: pair s holds the channels of pixel first + s and
+// of its right neighbour interleaved (b, b', g, g', r, r', a, a'), the last pixel its own
+// neighbour. Bytes, not words: the stores are what this loop waits on.
+void WidenRow(const BilinearPairPlan& plan, const Surface* src, int32_t y, uint8_t (*pairs)[8]) {
+    const Pixel* row = src->pixels + static_cast<size_t>(y) * src->width + plan.first;
+    const int32_t right = src->width - 1 - plan.first;  // offset of the row's last pixel
+    auto store = [&](int32_t s, __m128i here, __m128i next) {
+        auto* to = reinterpret_cast<__m128i*>(pairs + s);
+        _mm_store_si128(to, _mm_unpacklo_epi8(here, next));
+        _mm_store_si128(to + 1, _mm_unpackhi_epi8(here, next));
+    };
+    int32_t s = 0;
+    for (; s < plan.span && s + 4 <= right; s += 4) {
+        store(s, _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + s)),
+              _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + s + 1)));
+    }
+    if (s < plan.span && s + 3 == right) {  // the row's last four pixels, the last repeated
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + s));
+        const __m128i edge = _mm_shuffle_epi32(here, _MM_SHUFFLE(3, 3, 3, 3));
+        store(s, here, _mm_or_si128(_mm_srli_si128(here, 4), _mm_slli_si128(edge, 12)));
+        s += 4;
+    }
+    for (; s < plan.span; ++s) {
+        const Pixel p = row[s], q = row[s < right ? s + 1 : s];
+        for (int ch = 0; ch < 4; ++ch) {
+            pairs[s][2 * ch] = static_cast<uint8_t>(p >> (8 * ch));
+            pairs[s][2 * ch + 1] = static_cast<uint8_t>(q >> (8 * ch));
+        }
+    }
+}
+
+// The widened form of source row y, from the plan's two kept rows; `keep` is the row the
+// caller still needs, whose slot is not reused.
+const uint8_t (*WidenedRow(BilinearPairPlan* plan, const Surface* src, int32_t y,
+                           int32_t keep))[8] {
+    for (int k = 0; k < 2; ++k) {
+        if (plan->rowNumber[k] == y) return plan->rows[k];
+    }
+    const int k = plan->rowNumber[0] == keep ? 1 : 0;
+    WidenRow(*plan, src, y, plan->rows[k]);
+    plan->rowNumber[k] = y;
+    return plan->rows[k];
+}
+
+QL_ALWAYS_INLINE_SAMPLE __m128i PairWords(const uint8_t* pair) {
+    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pair)),
+                             _mm_setzero_si128());
+}
+
+// Four channel sums (in 1/1024) of one column: the pair weights are (256 − fx, fx) plus 256 − fy
+// on the top row and plus fy on the bottom one, as SampleWeights gives them.
+QL_ALWAYS_INLINE_SAMPLE __m128i PairSum(const uint8_t* top, const uint8_t* bottom,
+                                        const int16_t* weights, __m128i upper, __m128i lower) {
+    const __m128i w = _mm_load_si128(reinterpret_cast<const __m128i*>(weights));
+    return _mm_add_epi32(_mm_madd_epi16(PairWords(top), _mm_add_epi16(w, upper)),
+                         _mm_madd_epi16(PairWords(bottom), _mm_add_epi16(w, lower)));
+}
+
+// With fy = 0 the top row alone, with 4 (256 − fx) and 4 fx.
+QL_ALWAYS_INLINE_SAMPLE __m128i TopSum(const uint8_t* top, const int16_t* weights) {
+    const __m128i w = _mm_load_si128(reinterpret_cast<const __m128i*>(weights));
+    return _mm_madd_epi16(PairWords(top), _mm_slli_epi16(w, 2));
+}
+
+template <typename SumOf>
+QL_ALWAYS_INLINE_SAMPLE void StoreSums(int32_t count, SumOf sum, Pixel* out) {
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i low = _mm_packs_epi32(_mm_srli_epi32(sum(i), 10),
+                                            _mm_srli_epi32(sum(i + 1), 10));
+        const __m128i high = _mm_packs_epi32(_mm_srli_epi32(sum(i + 2), 10),
+                                             _mm_srli_epi32(sum(i + 3), 10));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
+    }
+    for (; i + 2 <= count; i += 2) {
+        const __m128i words = _mm_packs_epi32(_mm_srli_epi32(sum(i), 10),
+                                              _mm_srli_epi32(sum(i + 1), 10));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(words, words));
+    }
+    if (i < count) {
+        const __m128i words = _mm_packs_epi32(_mm_srli_epi32(sum(i), 10), _mm_setzero_si128());
+        out[i] = static_cast<Pixel>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+    }
+}
+
+}  // namespace
+
+void BilinearSamplePairRow(BilinearPairPlan* plan, const Surface* src, int32_t yi, int32_t yn,
+                           uint32_t fy, Pixel* out) {
+    const uint8_t(*top)[8] = WidenedRow(plan, src, yi, yn);
+    const int32_t* offset = plan->offset;
+    const int16_t(*weights)[8] = plan->weights;
+    if (fy == 0) {
+        StoreSums(plan->count, [&](int32_t i) { return TopSum(top[offset[i]], weights[i]); },
+                  out);
+        return;
+    }
+    const uint8_t(*bottom)[8] = WidenedRow(plan, src, yn, yi);
+    const auto y = static_cast<int16_t>(fy);
+    const __m128i upper = _mm_set1_epi16(static_cast<int16_t>(256 - y));
+    const __m128i lower = _mm_set1_epi16(y);
+    StoreSums(plan->count,
+              [&](int32_t i) {
+                  return PairSum(top[offset[i]], bottom[offset[i]], weights[i], upper, lower);
+              },
+              out);
+    // Whole-pixel columns mix their own pixel and the one below only.
+    const Pixel* row0 = src->pixels + static_cast<size_t>(yi) * src->width + plan->first;
+    const Pixel* row1 = src->pixels + static_cast<size_t>(yn) * src->width + plan->first;
+    const Weights w = SampleWeights(0, fy);
+    for (int32_t k = 0; k < plan->wholeCount; ++k) {
+        const int32_t i = plan->whole[k], s = offset[i];
+        out[i] = Sample(row0[s], 0, row1[s], 0, w);
+    }
+}
+
+#else
+
+bool BilinearPlanPairs(const Surface*, const Fixed*, int32_t, BilinearPairPlan*) {
+    return false;
+}
+
+// Never reached: pair plans are only made where the run may use SSE2.
+void BilinearSamplePairRow(BilinearPairPlan*, const Surface*, int32_t, int32_t, uint32_t,
+                           Pixel*) {}
+
+#endif
 
 namespace {
 

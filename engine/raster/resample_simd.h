@@ -46,6 +46,36 @@ bool BilinearPlanColumns(const Surface* src, const Fixed* columns, int32_t count
 void BilinearSamplePlannedRow(const BilinearPlan& plan, const Surface* src, int32_t yi, int32_t yn,
                               uint32_t fy, Pixel* out);
 
+// Columns prepared once for many rows of the SSE2 bilinear rows: every source row the rows
+// read is rearranged once into left and right neighbour pairs of channels over the span of
+// source columns the planned columns reach, and kept while the next rows still read it.
+inline constexpr int32_t kBilinearPairSpan = 2 * kBilinearPlanColumns + 2;
+struct BilinearPairPlan {
+    int32_t count = 0;
+    int32_t first = 0;  // the span's first source column
+    int32_t span = 0;
+    // Per column, its offset in the span and (256 − fx, fx) once per channel.
+    int32_t offset[kBilinearPlanColumns];
+    alignas(16) int16_t weights[kBilinearPlanColumns][8];
+    // The columns with fx = 0, which mix only vertically with weights of their own.
+    int32_t wholeCount = 0;
+    int32_t whole[kBilinearPlanColumns];
+    // Two widened rows and their source row numbers (−1: empty); four spare pairs at the end
+    // take the last vector's overshoot.
+    int32_t rowNumber[2] = {-1, -1};
+    alignas(16) uint8_t rows[2][kBilinearPairSpan + 4][8];
+};
+
+// Prepares `count` (1 … kBilinearPlanColumns) columns whose positions (16.16) lie inside src
+// and grow from left to right. False when the run may not use SSE2 or the columns reach wider
+// than kBilinearPairSpan source columns (shrinks beyond about 2 : 1).
+bool BilinearPlanPairs(const Surface* src, const Fixed* columns, int32_t count,
+                       BilinearPairPlan* plan);
+
+// The same samples as BilinearSampleRow for the planned columns; keeps widened rows in plan.
+void BilinearSamplePairRow(BilinearPairPlan* plan, const Surface* src, int32_t yi, int32_t yn,
+                           uint32_t fy, Pixel* out);
+
 // Horizontal kernel pass: for each of `count` destination pixels, the sums of its run's weights
 // times the working row's cells (four 32-bit sums, blue, green, red, alpha, per source column,
 // the first for column g), each channel taken from bits 16–23 (clamped to 0 … 255 first when

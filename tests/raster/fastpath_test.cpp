@@ -15,6 +15,7 @@
 #include "engine/raster/exact_divisor.h"
 #include "engine/raster/resample.h"
 #include "engine/raster/resample_simd.h"
+#include "engine/raster/simd.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/compose.h"
 #include "engine/scene/scene_state.h"
@@ -502,6 +503,50 @@ TEST(ScalerPaths, PlannedBilinearRowsMatchTheSampler) {
         }
     }
     EXPECT_GT(planned, 200);  // most column sets fit the planner's windows
+}
+
+// The pair plan keeps two rearranged source rows between calls: rows are asked for in random
+// order, so a kept row is reused, replaced while its partner stays, or both are replaced.
+TEST(ScalerPaths, PairPlannedBilinearRowsMatchTheSampler) {
+    PixelSource pixels(47);
+    std::mt19937 rng(47);
+    for (int round = 0; round < 400; ++round) {
+        const int w = 1 + static_cast<int>(rng() % 48), h = 1 + static_cast<int>(rng() % 6);
+        SurfacePtr src = RandomPicture(pixels, w, h, BlendCopy, 255);
+        const std::vector<Fixed> columns = PlannedColumns(rng, w, round);
+        const auto count = static_cast<int32_t>(columns.size());
+        BilinearPairPlan plan;
+        const bool planned = BilinearPlanPairs(src.get(), columns.data(), count, &plan);
+        ASSERT_EQ(planned, SimdUseSse2()) << "round " << round;
+        if (!planned) continue;
+        for (int call = 0; call < 24; ++call) {
+            const int yi = static_cast<int>(rng() % h);
+            const int32_t yn = yi + 1 < h ? yi + 1 : yi;
+            const uint32_t fy = call % 4 == 0 ? 0 : rng() % 256;
+            std::vector<Pixel> out(columns.size() + 1, 0xDEADBEEF);
+            BilinearSamplePairRow(&plan, src.get(), yi, yn, fy, out.data());
+            for (int32_t i = 0; i < count; ++i) {
+                Pixel expected = 0;
+                const Fixed y = static_cast<Fixed>(yi << 16 | fy << 8);
+                ASSERT_EQ(SurfaceSampleBilinear(src.get(), columns[i], y, &expected), ResultOk);
+                ASSERT_EQ(out[i], expected) << "round " << round << " column " << i << " fy " << fy;
+            }
+            ASSERT_EQ(out[count], 0xDEADBEEF) << "stored past the last column";
+        }
+    }
+}
+
+TEST(ScalerPaths, PairPlannerDeclinesSpansItCannotHold) {
+    if (!SimdUseSse2()) GTEST_SKIP() << "no SSE2";
+    PixelSource pixels(49);
+    SurfacePtr wide = RandomPicture(pixels, 2000, 1, BlendCopy, 255);
+    BilinearPairPlan plan;
+    const Fixed widest[2] = {0, static_cast<Fixed>((kBilinearPairSpan - 1) << 16)};
+    const Fixed tooWide[2] = {0, static_cast<Fixed>(kBilinearPairSpan << 16)};
+    EXPECT_TRUE(BilinearPlanPairs(wide.get(), widest, 2, &plan));
+    EXPECT_FALSE(BilinearPlanPairs(wide.get(), tooWide, 2, &plan));
+    EXPECT_FALSE(BilinearPlanPairs(wide.get(), widest, 0, &plan));
+    EXPECT_FALSE(BilinearPlanPairs(wide.get(), widest, kBilinearPlanColumns + 1, &plan));
 }
 
 // What the planner declines, the rows sampler takes: narrow sources and columns spread wider
