@@ -109,9 +109,9 @@ struct BlendKernel {
     // One group of L pixels whose source is not wholly transparent.
     template <bool kFull>
     QL_VEC_INLINE static V Group(V s, V d, V o1) {
-        const V alphaMask = AlphaMask();
-        if (Vec::AllOf(d, alphaMask)) return OverOpaque<kFull>(s, d, o1);
-        if (Vec::NoneOf(d, alphaMask)) return OverClear<kFull>(s, d, o1);
+        const AlphaKind kind = Vec::Alphas(d);
+        if (kind == kAlphaOpaque) return OverOpaque<kFull>(s, d, o1);
+        if (kind == kAlphaClear) return OverClear<kFull>(s, d, o1);
         return General<kFull>(s, d, o1);
     }
 
@@ -124,7 +124,8 @@ struct BlendKernel {
         while (i + L <= count) {
             const V s = Vec::Load(src + i);
             i += L;
-            if (Vec::NoneOf(s, alphaMask)) {
+            const AlphaKind kind = Vec::Alphas(s);
+            if (kind == kAlphaClear) {
                 // A long transparent span is passed over 4 × L pixels at a time; the wide test
                 // is tried only once the next group is transparent too, so that the short
                 // transparent ends of icon rows do not pay for it.
@@ -135,7 +136,7 @@ struct BlendKernel {
                 continue;
             }
             uint32_t* d = dst + i - L;
-            if (kFull && Vec::AllOf(s, alphaMask)) {
+            if (kFull && kind == kAlphaOpaque) {
                 Vec::Store(d, s);  // opaque source at full opacity: the source itself
                 continue;
             }
@@ -165,14 +166,14 @@ struct BlendKernel {
                          ptrdiff_t underStride, const uint32_t* src, ptrdiff_t srcStride,
                          int32_t width, int32_t rows, uint8_t opacity) {
         const V o1 = Vec::Set(static_cast<uint32_t>(opacity) + 1);
-        const V alphaMask = AlphaMask();
         for (int32_t r = 0; r < rows; ++r, dst += dstStride, under += underStride, src += srcStride) {
             int32_t i = 0;
             for (; i + L <= width; i += L) {
                 const V s = Vec::Load(src + i);
-                if (Vec::NoneOf(s, alphaMask)) {
+                const AlphaKind kind = Vec::Alphas(s);
+                if (kind == kAlphaClear) {
                     Vec::Store(dst + i, Vec::Load(under + i));
-                } else if (kFull && Vec::AllOf(s, alphaMask)) {
+                } else if (kFull && kind == kAlphaOpaque) {
                     Vec::Store(dst + i, s);
                 } else {
                     Vec::Store(dst + i, Group<kFull>(s, Vec::Load(under + i), o1));

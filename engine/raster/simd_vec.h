@@ -20,6 +20,9 @@
 namespace ql {
 namespace {
 
+// What the alpha bytes of a vector's pixels are: all 0, all 255, or anything else.
+enum AlphaKind { kAlphaClear = 0, kAlphaMixed = 1, kAlphaOpaque = 2 };
+
 struct Vec128 {
     using V = __m128i;
     static constexpr int kLanes = 4;
@@ -159,6 +162,16 @@ struct Vec128x2 {
                                     H::Equal32(H::And(a.hi, mask.hi), mask.hi));
         return _mm_movemask_epi8(both) == 0xFFFF;
     }
+    // The eight alphas as words of one vector answer both questions: the shifts are the ones
+    // the blend arithmetic makes anyway, so only the pack and the compares are extra.
+    static AlphaKind Alphas(V a) {
+        const __m128i alphas = _mm_packs_epi32(_mm_srli_epi32(a.lo, 24), _mm_srli_epi32(a.hi, 24));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(alphas, _mm_setzero_si128())) == 0xFFFF) {
+            return kAlphaClear;
+        }
+        const __m128i opaque = _mm_cmpeq_epi16(alphas, _mm_set1_epi16(255));
+        return _mm_movemask_epi8(opaque) == 0xFFFF ? kAlphaOpaque : kAlphaMixed;
+    }
 };
 
 #if defined(__AVX2__)
@@ -205,6 +218,11 @@ struct Vec256 {
     }
     static bool NoneOf(V a, V mask) { return _mm256_testz_si256(a, mask) != 0; }
     static bool AllOf(V a, V mask) { return _mm256_testc_si256(a, mask) != 0; }
+    static AlphaKind Alphas(V a) {
+        const V mask = Set(0xFF000000u);
+        if (NoneOf(a, mask)) return kAlphaClear;
+        return AllOf(a, mask) ? kAlphaOpaque : kAlphaMixed;
+    }
 };
 #endif
 
