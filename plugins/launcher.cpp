@@ -6,12 +6,6 @@
 #include "plugins/launch_command.h"
 #include "plugins/plugin_platform.h"
 
-#ifdef _WIN32
-#define QL_PLUGIN_EXPORT extern "C" __declspec(dllexport)
-#else
-#define QL_PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
-#endif
-
 // 1 when a program was started; 0 for an icon without a command or a program that cannot start.
 QL_PLUGIN_EXPORT int32_t quenlow_click(int32_t iconNumber) {
     using namespace ql::plugin;

@@ -5,6 +5,13 @@
 #include <string>
 #include <vector>
 
+// The dock's entry point, exported from the plug-in with C linkage.
+#ifdef _WIN32
+#define QL_PLUGIN_EXPORT extern "C" __declspec(dllexport)
+#else
+#define QL_PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
 namespace ql::plugin {
 
 // The directory of the plug-in file that holds this code, with its trailing separator; empty

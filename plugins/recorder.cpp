@@ -7,12 +7,6 @@
 
 #include "plugins/plugin_platform.h"
 
-#ifdef _WIN32
-#define QL_PLUGIN_EXPORT extern "C" __declspec(dllexport)
-#else
-#define QL_PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
-#endif
-
 QL_PLUGIN_EXPORT int32_t quenlow_click(int32_t iconNumber) {
     const char* named = std::getenv("QL_CLICK_RECORD");
     const std::string path = named != nullptr && named[0] != '\0'
