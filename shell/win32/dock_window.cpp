@@ -9,6 +9,7 @@
 #include "dock/title.h"
 #include "engine/raster/premultiply.h"
 #include "engine/runtime/engine.h"
+#include "shell/win32/dib_section.h"
 #include "shell/win32/pointer_messages.h"
 #include "shell/win32/resource.h"
 
@@ -179,23 +180,11 @@ int DockWindow::OnCreate() {
 // The window bitmap: a top-down 32-bit DIB section of the window's size, cleared to fully
 // transparent and selected into a memory device context.
 bool DockWindow::CreateWindowBitmap() {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = winWidth;
-    info.bmiHeader.biHeight = -winHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    info.bmiHeader.biSizeImage = static_cast<DWORD>(winWidth) * static_cast<DWORD>(winHeight) * 4;
-    void* bits = nullptr;
-    HBITMAP bitmap = winWidth > 0 && winHeight > 0
-                         ? CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0)
-                         : nullptr;
-    if (bitmap == nullptr || bits == nullptr) {
+    HBITMAP bitmap = win32::CreateTopDownDib(winWidth, winHeight, &dibBits);
+    if (bitmap == nullptr) {
         return Fail(L"QuenLow cannot start: the window bitmap could not be created.");
     }
-    dibBits = static_cast<uint32_t*>(bits);
-    std::memset(dibBits, 0, info.bmiHeader.biSizeImage);
+    std::memset(dibBits, 0, static_cast<size_t>(winWidth) * static_cast<size_t>(winHeight) * 4);
     memoryDC = CreateCompatibleDC(nullptr);
     if (memoryDC == nullptr) {
         DeleteObject(bitmap);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dock/text_render.h"
+#include "shell/win32/dib_section.h"
 #include "shell/win32/wide_text.h"
 
 namespace ql {
@@ -62,23 +63,12 @@ bool EnsureCanvas(TextFont* font, int32_t width, int32_t height) {
         return true;
     }
     ReleaseCanvas(font);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    info.bmiHeader.biSizeImage = static_cast<DWORD>(width * height * 4);
-    void* bits = nullptr;
-    HBITMAP canvas = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (canvas == nullptr || bits == nullptr) {
-        if (canvas != nullptr) DeleteObject(canvas);
-        return false;
-    }
+    uint32_t* bits = nullptr;
+    HBITMAP canvas = win32::CreateTopDownDib(width, height, &bits);
+    if (canvas == nullptr) return false;
     font->canvas = canvas;
     font->originalBitmap = SelectObject(font->dc, canvas);
-    font->canvasBits = static_cast<uint32_t*>(bits);
+    font->canvasBits = bits;
     font->canvasWidth = width;
     font->canvasHeight = height;
     return true;
