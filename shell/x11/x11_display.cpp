@@ -121,4 +121,13 @@ void SetWindowName(const Connection& c, Window window, const char* utf8Name) {
                     length);
 }
 
+void SetWindowClass(const Connection& c, Window window, const char* instanceName) {
+    std::string instance = instanceName;  // the hint takes writable strings
+    std::string className = "QuenLow";
+    XClassHint hint{};
+    hint.res_name = instance.data();
+    hint.res_class = className.data();
+    XSetClassHint(c.x, window, &hint);
+}
+
 }  // namespace ql::x11

@@ -72,4 +72,7 @@ class ErrorTrap {
 // Sets a UTF-8 text property (_NET_WM_NAME and the like) and the classic WM_NAME beside it.
 void SetWindowName(const Connection& connection, Window window, const char* utf8Name);
 
+// WM_CLASS: the instance name given, the class "QuenLow".
+void SetWindowClass(const Connection& connection, Window window, const char* instanceName);
+
 }  // namespace ql::x11

@@ -63,12 +63,7 @@ bool TrayIcon::Add() {
     size.min_height = kMinimumSize;
     XSetWMNormalHints(c_.x, window_, &size);
     SetWindowName(c_, window_, kTrayTooltip);
-    XClassHint classHint{};
-    char instanceName[] = "quenlow-tray";
-    char className[] = "QuenLow";
-    classHint.res_name = instanceName;
-    classHint.res_class = className;
-    XSetClassHint(c_.x, window_, &classHint);
+    SetWindowClass(c_, window_, "quenlow-tray");
     const unsigned long info[2] = {0, kXembedMapped};
     XChangeProperty(c_.x, window_, c_.atoms.xembedInfo, c_.atoms.xembedInfo, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(info), 2);

@@ -164,12 +164,7 @@ void DockWindow::SetProperties() {
     const Atoms& a = c_.atoms;
     SetWindowName(c_, window_, "QuenLow");
 
-    XClassHint classHint{};
-    char instanceName[] = "quenlow";
-    char className[] = "QuenLow";
-    classHint.res_name = instanceName;
-    classHint.res_class = className;
-    XSetClassHint(c_.x, window_, &classHint);
+    SetWindowClass(c_, window_, "quenlow");
 
     // The dock never takes the keyboard focus.
     XWMHints hints{};
