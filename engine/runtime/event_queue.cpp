@@ -30,33 +30,25 @@ ResultCode QueueCreate(EventQueue** out, uint32_t recordSize, uint32_t capacity)
 ResultCode QueuePut(EventQueue* queue, const void* data, uint32_t length) {
     if (queue == nullptr) return ErrQueueMissing;
     if (data == nullptr || length == 0) return ErrQueueData;
-    LockAcquire(queue->lock);
-    if (queue->count >= queue->capacity) {
-        LockRelease(queue->lock);
-        return ErrQueueFull;
-    }
+    const LockGuard guard(queue->lock);
+    if (queue->count >= queue->capacity) return ErrQueueFull;
     const uint32_t n = std::min(length, queue->recordSize);
     auto* node = PooledListAppendNewAs<QueuedEvent>(&queue->items);
-    if (node == nullptr) {
-        LockRelease(queue->lock);
-        return ErrNoMemory;
-    }
+    if (node == nullptr) return ErrNoMemory;
     std::memcpy(node->payload, data, n);
     node->length = n;
     queue->count += 1;
-    LockRelease(queue->lock);
     return ResultOk;
 }
 
 ResultCode QueueGet(EventQueue* queue, void* buffer, uint32_t bufferSize, uint32_t* delivered) {
     if (queue == nullptr) return ErrQueueMissing;
     if (buffer == nullptr || bufferSize == 0) return ErrQueueData;
-    LockAcquire(queue->lock);
+    const LockGuard guard(queue->lock);
     auto* node = static_cast<QueuedEvent*>(PooledListFirst(&queue->items));
     if (node == nullptr) {
         static_cast<uint8_t*>(buffer)[0] = 0;
         if (delivered != nullptr) *delivered = 0;
-        LockRelease(queue->lock);
         return ErrQueueEmpty;
     }
     const uint32_t n = std::min(bufferSize, node->length);
@@ -64,16 +56,13 @@ ResultCode QueueGet(EventQueue* queue, void* buffer, uint32_t bufferSize, uint32
     if (delivered != nullptr) *delivered = n;
     PooledListRemove(&queue->items, node);
     queue->count -= 1;
-    LockRelease(queue->lock);
     return ResultOk;
 }
 
 uint8_t QueueNotEmpty(EventQueue* queue) {
     if (queue == nullptr) return 0;
-    LockAcquire(queue->lock);
-    const uint32_t count = queue->count;
-    LockRelease(queue->lock);
-    return count != 0 ? 1 : 0;
+    const LockGuard guard(queue->lock);
+    return queue->count != 0 ? 1 : 0;
 }
 
 }  // namespace ql

@@ -131,12 +131,9 @@ ResultCode TimerCreate(AnimTimer** out, int32_t id, int32_t delay, int32_t perio
     *out = nullptr;
     if (delay <= 0 && period <= 0) return ErrTimerNeverDue;
     if (!g_timers.initialised) return ErrNoMemory;  // no list to take a node from yet
-    TimerLockEnter();
+    const TimerLockScope scope;
     auto* t = PooledListAppendNewAs<AnimTimer>(&g_timers.list);
-    if (t == nullptr) {
-        TimerLockLeave();
-        return ErrNoMemory;
-    }
+    if (t == nullptr) return ErrNoMemory;
     t->id = id;
     t->userData = userData;
     t->delay = delay;
@@ -148,39 +145,35 @@ ResultCode TimerCreate(AnimTimer** out, int32_t id, int32_t delay, int32_t perio
     t->step = 0;
     t->countdown = FirstCountdown(t);
     t->steps = StepCount(delay, period, duration);
-    TimerLockLeave();
     *out = t;
     return ResultOk;
 }
 
 ResultCode TimerDestroy(AnimTimer* timer) {
     if (timer == nullptr) return ErrTimerMissing;
-    TimerLockEnter();
+    const TimerLockScope scope;
     if (g_timers.walking) {
         timer->removed = 1;
     } else {
         PooledListRemove(&g_timers.list, timer);
     }
-    TimerLockLeave();
     return ResultOk;
 }
 
 ResultCode TimerRestart(AnimTimer* timer) {
     if (timer == nullptr) return ErrTimerMissing;
-    TimerLockEnter();
+    const TimerLockScope scope;
     timer->elapsed = 0;
     timer->countdown = FirstCountdown(timer);
     timer->step = 0;
-    TimerLockLeave();
     return ResultOk;
 }
 
 ResultCode TimerResume(AnimTimer* timer) {
     if (timer == nullptr) return ErrTimerMissing;
     if (timer->running != 1) {
-        TimerLockEnter();
+        const TimerLockScope scope;
         timer->running = 1;
-        TimerLockLeave();
     }
     return ResultOk;
 }
@@ -188,9 +181,8 @@ ResultCode TimerResume(AnimTimer* timer) {
 ResultCode TimerPause(AnimTimer* timer) {
     if (timer == nullptr) return ErrTimerMissing;
     if (timer->running != 0) {
-        TimerLockEnter();
+        const TimerLockScope scope;
         timer->running = 0;
-        TimerLockLeave();
     }
     return ResultOk;
 }
@@ -198,12 +190,9 @@ ResultCode TimerPause(AnimTimer* timer) {
 uint8_t TimersTick() {
     // A callback that reaches the pump again must not credit the same time twice.
     if (!g_timers.initialised || g_timers.walking) return 0;
-    TimerLockEnter();
+    const TimerLockScope scope;
     const auto e = static_cast<int32_t>(EngineTickCount() - g_timers.lastTick);
-    if (e < kTimerTickMinMs) {
-        TimerLockLeave();
-        return 0;
-    }
+    if (e < kTimerTickMinMs) return 0;
     g_timers.walking = true;
     bool ran = false;
     ListNode* node = PooledListFirst(&g_timers.list);
@@ -218,7 +207,6 @@ uint8_t TimersTick() {
     g_timers.walking = false;
     UnlinkRemoved();
     g_timers.lastTick += static_cast<uint32_t>(e);
-    TimerLockLeave();
     return ran ? 1 : 0;
 }
 

@@ -48,6 +48,15 @@ uint8_t TimersTick();
 void TimerLockEnter();
 void TimerLockLeave();
 
+// Holds the counted timer lock for the lifetime of a scope.
+class TimerLockScope {
+  public:
+    TimerLockScope() { TimerLockEnter(); }
+    ~TimerLockScope() { TimerLockLeave(); }
+    TimerLockScope(const TimerLockScope&) = delete;
+    TimerLockScope& operator=(const TimerLockScope&) = delete;
+};
+
 // The timer list, oldest first; timers destroyed during the current tick are still in it.
 const PooledList* TimerList();
 
