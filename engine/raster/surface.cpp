@@ -179,8 +179,7 @@ void SurfaceWidenExtents(Surface* surface, const Rect16* rect) {
     }
 }
 
-void SurfaceMarkDrawn(Surface* surface, int32_t left, int32_t top, int32_t right,
-                      int32_t bottom) {
+void SurfaceMarkDrawn(Surface* surface, int32_t left, int32_t top, int32_t right, int32_t bottom) {
     if (surface == nullptr) return;
     SurfaceWidenExtents(surface, left, top, right, bottom);
     surface->extentsUnknown = 0;

@@ -51,12 +51,9 @@ TEST(SurfaceExtents, ClearShrinksAnExtentOnlyWhereItCanProveIt) {
     };
     // Row 1 holds colour in columns 2 … 7 before each clear.
     const Case cases[] = {
-        {"covering it", R(1, 0, 9, 3), 0, 0},
-        {"its left part", R(0, 1, 4, 2), 4, 8},
-        {"its right part", R(6, 1, 10, 2), 2, 6},
-        {"its middle", R(4, 1, 6, 2), 2, 8},
-        {"beside it", R(8, 0, 10, 3), 2, 8},
-        {"other rows", R(0, 2, 10, 3), 2, 8},
+        {"covering it", R(1, 0, 9, 3), 0, 0},     {"its left part", R(0, 1, 4, 2), 4, 8},
+        {"its right part", R(6, 1, 10, 2), 2, 6}, {"its middle", R(4, 1, 6, 2), 2, 8},
+        {"beside it", R(8, 0, 10, 3), 2, 8},      {"other rows", R(0, 2, 10, 3), 2, 8},
     };
     for (const Case& c : cases) {
         SurfacePtr s = MakeTracked(10, 3);
@@ -130,15 +127,18 @@ TEST(SurfaceExtents, EveryRasterWriterWidensWhatItWrote) {
     };
     const Surface* src = icon.get();
     const Case cases[] = {
-        {"blit copy", BlendCopy, 0, [&](Surface* d, const Rect16* r) { SurfaceBlit(d, src, r, nullptr); }},
-        {"blit blend", BlendAlpha, 0, [&](Surface* d, const Rect16* r) { SurfaceBlit(d, src, r, nullptr); }},
+        {"blit copy", BlendCopy, 0,
+         [&](Surface* d, const Rect16* r) { SurfaceBlit(d, src, r, nullptr); }},
+        {"blit blend", BlendAlpha, 0,
+         [&](Surface* d, const Rect16* r) { SurfaceBlit(d, src, r, nullptr); }},
         {"stretch nearest", BlendAlpha, FilterNearest,
          [&](Surface* d, const Rect16* r) { SurfaceStretchBlit(d, src, r, nullptr); }},
         {"stretch bilinear", BlendCopy, FilterBilinear,
          [&](Surface* d, const Rect16* r) { SurfaceStretchBlit(d, src, r, nullptr); }},
         {"stretch kernel", BlendAlpha, FilterLanczos3,
          [&](Surface* d, const Rect16* r) { SurfaceStretchBlit(d, src, r, nullptr); }},
-        {"tile", BlendCopy, 0, [&](Surface* d, const Rect16* r) { SurfaceTileBlit(d, src, r, nullptr); }},
+        {"tile", BlendCopy, 0,
+         [&](Surface* d, const Rect16* r) { SurfaceTileBlit(d, src, r, nullptr); }},
         {"sharpen", BlendAlpha, 0,
          [&](Surface* d, const Rect16* r) { SurfaceSharpenBlit(d, src, r, nullptr, 90); }},
         {"glow", BlendAlpha, 0,

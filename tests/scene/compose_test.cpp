@@ -354,6 +354,52 @@ bool ExtentsHoldEveryDrawnPixel(const Surface* s) {
     return true;
 }
 
+// One random piece of content drawn into `s`: by a fill, a clear, a blit, a scaled or tiled
+// blit or an effect of `source` in a random mode, or a direct write marked afterwards.
+void DrawPiece(Surface* s, Surface* source, std::mt19937& rng) {
+    auto pick = [&rng](int lo, int hi) { return lo + static_cast<int>(rng() % (hi - lo + 1)); };
+    const int left = pick(-10, s->width - 1), top = pick(-10, s->height - 1);
+    const Rect16 at = R(left, top, left + pick(1, s->width), top + pick(1, s->height));
+    source->blendMode = pick(0, 2) == 0 ? BlendCopy : BlendAlpha;
+    source->opacity = static_cast<uint8_t>(pick(0, 1) == 0 ? 255 : pick(1, 255));
+    source->filter = static_cast<uint8_t>(pick(0, FilterMitchell));
+    switch (pick(0, 7)) {
+        case 0:
+            SurfaceFillRect(s, &at, pick(0, 1) == 0 ? 0xFF000000 | rng() : rng());
+            return;
+        case 1:
+            SurfaceClear(s, pick(0, 4) == 0 ? nullptr : &at);
+            return;
+        case 2:
+            SurfaceBlit(s, source, &at, nullptr);
+            return;
+        case 3:
+            SurfaceStretchBlit(s, source, &at, nullptr);
+            return;
+        case 4:
+            SurfaceTileBlit(s, source, &at, nullptr);
+            return;
+        case 5:
+            SurfaceGlowBlit(s, source, &at, nullptr, 2, 0xFF203040);
+            return;
+        case 6:
+            SurfaceAdjustBrightness(s, s, &at, nullptr, 25);
+            return;
+        default:
+            break;
+    }
+    // A direct write, marked as the dock's writers mark theirs.
+    const Rect16 bounds = R(0, 0, s->width, s->height);
+    Rect16 inside;
+    if (!RectIntersect(&at, &bounds, &inside)) return;
+    for (int y = inside.top; y < inside.bottom; ++y) {
+        for (int x = inside.left; x < inside.right; ++x) {
+            if (pick(0, 2) != 0) s->pixels[y * s->width + x] = rng();
+        }
+    }
+    SurfaceMarkDrawn(s, &at);
+}
+
 // Random scenes whose layers hold partial content drawn by the raster operations and by marked
 // direct writes, so that the compositor works from real extents: whatever it leaves out
 // there, the frame must be the model's after each of a few random recompositions.
@@ -387,30 +433,7 @@ TEST_F(ComposeTest, ScenesDrawnWithExtentsMatchClearThenDrawEveryLayer) {
             Surface* s = l->surface;
             const Rect16 nothing = R(0, 0, 0, 0);
             SurfaceMarkDrawn(s, &nothing);  // nothing written directly: extents trusted
-            for (int piece = pick(0, 6); piece > 0; --piece) {
-                Rect16 at = randomRect(s->width, s->height);
-                source->blendMode = pick(0, 2) == 0 ? BlendCopy : BlendAlpha;
-                source->opacity = static_cast<uint8_t>(pick(0, 1) == 0 ? 255 : pick(1, 255));
-                source->filter = static_cast<uint8_t>(pick(0, FilterMitchell));
-                switch (pick(0, 7)) {
-                    case 0: SurfaceFillRect(s, &at, pick(0, 1) == 0 ? 0xFF000000 | rng() : rng()); break;
-                    case 1: SurfaceClear(s, pick(0, 4) == 0 ? nullptr : &at); break;
-                    case 2: SurfaceBlit(s, source, &at, nullptr); break;
-                    case 3: SurfaceStretchBlit(s, source, &at, nullptr); break;
-                    case 4: SurfaceTileBlit(s, source, &at, nullptr); break;
-                    case 5: SurfaceGlowBlit(s, source, &at, nullptr, 2, 0xFF203040); break;
-                    case 6: SurfaceAdjustBrightness(s, s, &at, nullptr, 25); break;
-                    default: {  // a direct write, marked as the dock's writers mark theirs
-                        Rect16 inside;
-                        const Rect16 bounds = R(0, 0, s->width, s->height);
-                        if (!RectIntersect(&at, &bounds, &inside)) break;
-                        for (int y = inside.top; y < inside.bottom; ++y)
-                            for (int x = inside.left; x < inside.right; ++x)
-                                if (pick(0, 2) != 0) s->pixels[y * s->width + x] = rng();
-                        SurfaceMarkDrawn(s, &at);
-                    }
-                }
-            }
+            for (int piece = pick(0, 6); piece > 0; --piece) DrawPiece(s, source, rng);
             ASSERT_TRUE(ExtentsHoldEveryDrawnPixel(s)) << "round " << round << " layer " << i;
             s->blendMode = pick(0, 2) == 0 ? BlendCopy : BlendAlpha;
             const int o = pick(0, 5);
