@@ -65,6 +65,11 @@ DockScene& Build() {
             SurfaceBlit(s, icon, &reflection, nullptr);
         }
         SurfaceDestroy(icon);
+        // The dock writes the reflection directly and then marks its band, which also tells
+        // the compositor that the icon layer's extents can be trusted again.
+        const Rect16 band{kPanelLeft + 20, baseline, kPanelLeft + 20 + kIcon * kIconCount,
+                          baseline + kPanelRows / 2 - 4};
+        SurfaceMarkDrawn(s, &band);
 
         LayerGetSurface(&s, d.text);
         Surface* strokes = MakeStrokes(kFrameWidth / 4, kFrameHeight - kIconRows);

@@ -572,6 +572,7 @@ void DrawScaledSubpixelAt(SimdLevel level, Surface* dst, const Surface* src, con
     if (dst == nullptr || src == nullptr || rect == nullptr) return;
     const SubpixelPlan plan = PlanSubpixel(src, *rect);
     if (plan.rows <= 0 || plan.cols <= 0) return;
+    SurfaceMarkDrawn(dst, plan.x0, plan.y0, plan.x0 + plan.cols, plan.y0 + plan.rows);
     // Icons are drawn one after another on one thread; each thread keeps its own plan.
     static thread_local SampleColumns cols;
     PlanColumns(dst, src, plan, &cols);
@@ -607,6 +608,7 @@ void DrawScaledSubpixelReference(Surface* dst, const Surface* src, const FixRect
     const int32_t cols = FixCeil(f.right) - x0;
     const int32_t rows = FixCeil(f.bottom) - y0;
     if (rows <= 0) return;
+    SurfaceMarkDrawn(dst, x0, y0, x0 + cols, y0 + rows);
     const int32_t coverLeft = 65535 - (f.left & 0xFFFF);
     const int32_t coverTop = 65535 - (f.top & 0xFFFF);
 

@@ -180,6 +180,7 @@ void DockDrawReflection(int32_t width, int32_t x) {
             to[c] = (p >> 24) != 0 ? quartered : to[c];
         }
     }
+    SurfaceMarkDrawn(layer, &band);
 }
 
 void DockDrawRestingRow() {

@@ -31,6 +31,7 @@ void BlendAt(Surface* surface, int x, int y, Pixel colour, float coverage) {
 
 template <typename CoverageFn>
 void ForEachPixel(Surface* surface, CoverageFn coverageAt) {
+    SurfaceMarkDrawn(surface, nullptr);
     for (int y = 0; y < surface->height; ++y) {
         for (int x = 0; x < surface->width; ++x) {
             coverageAt(x, y, Point{x + 0.5f, y + 0.5f});

@@ -85,6 +85,7 @@ ResultCode SurfaceFromRawImage(Surface** out, const RawImage* image) {
     surface->auxB = image->auxB;
     SurfaceSetBlendMode(surface, image->hasAlpha == 1 ? BlendAlpha : BlendCopy);
     ConvertRows(surface, image);
+    SurfaceMarkDrawn(surface, nullptr);
     *out = surface;
     return ResultOk;
 }

@@ -24,6 +24,7 @@ void BlitClipped(Surface* dst, const Surface* src, const Rect16* D, const Rect16
     const int32_t w = std::min(RectWidth(D), RectWidth(S));
     const int32_t h = std::min(RectHeight(D), RectHeight(S));
     if (w <= 0 || h <= 0) return;
+    SurfaceWidenExtents(dst, D->left, D->top, D->left + w, D->top + h);
 
     // When both rectangles live in one pixel buffer and the destination starts later in memory,
     // walking backwards reads every source pixel before it is overwritten, so the result is that

@@ -42,6 +42,7 @@ ResultCode RunEffect(Surface* dst, const Surface* src, const Rect16* dstRect, co
         ClipBlitRects(dst->width, dst->height, src->width, src->height, dstRect, srcRect, &D, &S);
     if (clip != ResultOk) return clip;
     prepare(S);
+    SurfaceWidenExtents(dst, &D);
 
     const int32_t w = RectWidth(&D), h = RectHeight(&D);
     const bool inPlace = dst == src;

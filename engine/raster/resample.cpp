@@ -492,6 +492,7 @@ namespace {
 
 void Bilinear(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S, uint8_t mode,
               bool reference) {
+    SurfaceWidenExtents(dst, D);
     const LockGuard guard(Resampler().lock);
     if (guard.Held()) BilinearLocked(dst, src, *D, *S, mode, reference);
 }
@@ -499,6 +500,7 @@ void Bilinear(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S
 void Kernel(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S, uint8_t kind,
             uint8_t mode, bool reference) {
     if (src->opacity == 0 && src->blendMode == BlendAlpha) return;
+    SurfaceWidenExtents(dst, D);
     const LockGuard guard(Resampler().lock);
     if (guard.Held()) KernelLocked(dst, src, *D, *S, kind, mode, reference);
 }
@@ -511,6 +513,7 @@ void StretchNearest(Surface* dst, const Surface* src, const Rect16* D, const Rec
     const int32_t wS = S->right - S->left, hS = S->bottom - S->top;
     const int64_t stepX = (static_cast<int64_t>(wS) << 16) / wD;
     const int64_t stepY = (static_cast<int64_t>(hS) << 16) / hD;
+    SurfaceWidenExtents(dst, D);
 
     ResampleState& state = Resampler();
     const LockGuard guard(state.lock);

@@ -1,5 +1,6 @@
 #include "engine/raster/surface.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <limits>
@@ -16,6 +17,49 @@ int32_t PixelBufferBytes(int32_t width, int32_t height) {
         static_cast<int64_t>(width) * height * static_cast<int64_t>(sizeof(Pixel));
     if (bytes > std::numeric_limits<int32_t>::max()) return -1;
     return static_cast<int32_t>(bytes);
+}
+
+constexpr RowExtent kEmptyRow{0, 0};
+
+bool IsEmpty(RowExtent e) {
+    return e.left >= e.right;
+}
+
+void WidenRow(RowExtent* e, int16_t left, int16_t right) {
+    if (IsEmpty(*e)) {
+        *e = RowExtent{left, right};
+        return;
+    }
+    if (left < e->left) e->left = left;
+    if (right > e->right) e->right = right;
+}
+
+// Columns [left, right) of the row were set to kClearPixel: an end of the extent that lies in
+// them moves past them; a cut in the middle proves nothing a single extent can hold.
+void ShrinkRow(RowExtent* e, int16_t left, int16_t right) {
+    if (IsEmpty(*e)) return;
+    const bool coversLeft = left <= e->left && right > e->left;
+    const bool coversRight = left < e->right && right >= e->right;
+    if (coversLeft && coversRight) {
+        *e = kEmptyRow;
+    } else if (coversLeft) {
+        e->left = right;
+    } else if (coversRight) {
+        e->right = left;
+    }
+}
+
+// Rows of `r` (inside the Surface) after a fill of `value` there.
+void FilledRows(Surface* surface, const Rect16& r, Pixel value) {
+    if (surface->extents == nullptr) return;
+    for (int32_t y = r.top; y < r.bottom; ++y) {
+        RowExtent* e = &surface->extents[y];
+        if (value == kClearPixel) {
+            ShrinkRow(e, r.left, r.right);
+        } else {
+            WidenRow(e, r.left, r.right);
+        }
+    }
 }
 
 // Applies `mix` to each of the four channels (alpha, red, green, blue) and repacks them.
@@ -35,7 +79,9 @@ ResultCode SurfaceCreate(Surface** out, int32_t width, int32_t height) {
     const int32_t bytes = PixelBufferBytes(w, h);
     if (bytes < 0) return ErrNoMemory;
 
-    auto* surface = static_cast<Surface*>(MemAlloc(static_cast<int32_t>(sizeof(Surface))));
+    // The extents share the record's block: one row entry each, after the record.
+    const auto recordBytes = static_cast<int32_t>(sizeof(Surface) + h * sizeof(RowExtent));
+    auto* surface = static_cast<Surface*>(MemAlloc(recordBytes));
     if (surface == nullptr) return ErrNoMemory;
     auto* pixels = static_cast<Pixel*>(MemAlloc(bytes));
     if (pixels == nullptr) {
@@ -53,6 +99,9 @@ ResultCode SurfaceCreate(Surface** out, int32_t width, int32_t height) {
     surface->opacity = 255;
     surface->blendMode = BlendAlpha;
     surface->filter = FilterNearest;
+    surface->extents = reinterpret_cast<RowExtent*>(surface + 1);
+    std::fill_n(surface->extents, h, kEmptyRow);  // what the clear below leaves
+    surface->extentsUnknown = 1;  // the creator holds `pixels` and has marked nothing yet
     SurfaceClear(surface, nullptr);
     *out = surface;
     return ResultOk;
@@ -90,11 +139,13 @@ ResultCode SurfaceFillRect(Surface* surface, const Rect16* rect, Pixel value) {
     if (rect == nullptr) {
         // Rows are contiguous, so the whole Surface is one run.
         FillPixels(surface->pixels, value, 4, surface->width * surface->height);
+        FilledRows(surface, Rect16{0, 0, surface->width, surface->height}, value);
         return ResultOk;
     }
     const Rect16 bounds{0, 0, surface->width, surface->height};
     Rect16 r;
     if (!RectIntersect(rect, &bounds, &r)) return ErrNoEffect;
+    FilledRows(surface, r, value);
     const int32_t runLength = r.right - r.left;
     for (int32_t y = r.top; y < r.bottom; ++y) {
         FillPixels(PixelAt(surface, r.left, y), value, 4, runLength);
@@ -104,6 +155,44 @@ ResultCode SurfaceFillRect(Surface* surface, const Rect16* rect, Pixel value) {
 
 ResultCode SurfaceClear(Surface* surface, const Rect16* rect) {
     return SurfaceFillRect(surface, rect, kClearPixel);
+}
+
+void SurfaceWidenExtents(Surface* surface, int32_t left, int32_t top, int32_t right,
+                         int32_t bottom) {
+    if (surface == nullptr || surface->extents == nullptr) return;
+    left = std::max<int32_t>(left, 0);
+    top = std::max<int32_t>(top, 0);
+    right = std::min<int32_t>(right, surface->width);
+    bottom = std::min<int32_t>(bottom, surface->height);
+    if (left >= right) return;
+    for (int32_t y = top; y < bottom; ++y) {
+        WidenRow(&surface->extents[y], static_cast<int16_t>(left), static_cast<int16_t>(right));
+    }
+}
+
+void SurfaceWidenExtents(Surface* surface, const Rect16* rect) {
+    if (surface == nullptr) return;
+    if (rect == nullptr) {
+        SurfaceWidenExtents(surface, 0, 0, surface->width, surface->height);
+    } else {
+        SurfaceWidenExtents(surface, rect->left, rect->top, rect->right, rect->bottom);
+    }
+}
+
+void SurfaceMarkDrawn(Surface* surface, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    if (surface == nullptr) return;
+    SurfaceWidenExtents(surface, left, top, right, bottom);
+    surface->extentsUnknown = 0;
+}
+
+void SurfaceMarkDrawn(Surface* surface, const Rect16* rect) {
+    if (surface == nullptr) return;
+    SurfaceWidenExtents(surface, rect);
+    surface->extentsUnknown = 0;
+}
+
+void SurfaceMarkUnknown(Surface* surface) {
+    if (surface != nullptr) surface->extentsUnknown = 1;
 }
 
 void FillPixels(void* destination, uint32_t value, int32_t bytesPerPixel, int32_t count) {

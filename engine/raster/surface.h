@@ -26,6 +26,13 @@ enum FilterKind : uint8_t {
     FilterMitchell = 6,
 };
 
+// The columns [left, right) of one row outside which the row holds only kClearPixel; left ≥
+// right when all of it does. Wider than the truth is always sound, narrower never.
+struct RowExtent {
+    int16_t left;
+    int16_t right;
+};
+
 struct Surface {
     Pixel* pixels;  // row-major, stride exactly `width`
     uint32_t reserved0;
@@ -37,6 +44,16 @@ struct Surface {
     uint8_t opacity;
     uint8_t blendMode;
     uint8_t filter;
+    // Where the Surface may hold anything but kClearPixel, one entry per row: kept by every
+    // raster operation that writes into it, so that the compositor blends only there. None in
+    // a record its user fills in (value-initialise it): nothing is known, every row counts as
+    // full.
+    RowExtent* extents;
+    // Set while `pixels` may have been written past the raster operations: from creation and
+    // from every LayerGetSurface until the next SurfaceMarkDrawn. While set the extents prove
+    // nothing and every row counts as full, so a writer that forgets its mark costs speed, not
+    // pixels.
+    uint8_t extentsUnknown;
 };
 
 ResultCode SurfaceCreate(Surface** out, int32_t width, int32_t height);
@@ -46,6 +63,28 @@ ResultCode SurfaceSetBlendMode(Surface* surface, uint8_t mode);
 ResultCode SurfaceSetFilter(Surface* surface, uint8_t kind);
 ResultCode SurfaceFillRect(Surface* surface, const Rect16* rect, Pixel value);
 ResultCode SurfaceClear(Surface* surface, const Rect16* rect);
+
+// Direct writers through `pixels` report here: every pixel written since the Surface was handed
+// out (created, or fetched with LayerGetSurface) lies in `rect` (none: anywhere). Widens the
+// extents by it and makes them trusted again.
+void SurfaceMarkDrawn(Surface* surface, const Rect16* rect);
+void SurfaceMarkDrawn(Surface* surface, int32_t left, int32_t top, int32_t right, int32_t bottom);
+// The Surface's pixels go to a writer that may not mark: the extents count as unknown.
+void SurfaceMarkUnknown(Surface* surface);
+// For the raster operations: `rect` (clipped here) may now hold pixels other than kClearPixel.
+// Leaves the unknown state alone.
+void SurfaceWidenExtents(Surface* surface, const Rect16* rect);
+void SurfaceWidenExtents(Surface* surface, int32_t left, int32_t top, int32_t right,
+                         int32_t bottom);
+// The columns of row y outside which it holds only kClearPixel: the whole row while nothing
+// is known. Empty rows give left ≥ right.
+inline RowExtent SurfaceRowExtent(const Surface* surface, int32_t y) {
+    if (surface->extents == nullptr || surface->extentsUnknown != 0) {
+        return RowExtent{0, surface->width};
+    }
+    return surface->extents[y];
+}
+
 void FillPixels(void* destination, uint32_t value, int32_t bytesPerPixel, int32_t count);
 ResultCode SurfaceSampleBilinear(const Surface* surface, Fixed x, Fixed y, Pixel* out);
 

@@ -1,12 +1,14 @@
 #include "engine/scene/compose.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "engine/foundation/lock.h"
 #include "engine/raster/blend_row.h"
 #include "engine/raster/blit.h"
 #include "engine/scene/dirty_list.h"
+#include "engine/scene/extent_runs.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/scene_state.h"
 
@@ -14,6 +16,44 @@ namespace ql {
 namespace {
 
 inline constexpr int kFlushBatchMax = 64;
+
+// count pixels of value from `to`. A value of four equal bytes (the clear pixel among them) is
+// one memset; any other value is one string store on x86, which the processor carries out in
+// wide blocks without a loop of instructions, so its speed holds up when the core is shared.
+void FillRun(Pixel* to, Pixel value, size_t count) {
+    const Pixel low = value & 0xFF;
+    if (low * 0x01010101u == value) {
+        std::memset(to, static_cast<int>(low), count * sizeof(Pixel));
+        return;
+    }
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    asm volatile("rep stosl" : "+D"(to), "+c"(count) : "a"(value) : "memory");
+#else
+    std::fill_n(to, count, value);
+#endif
+}
+
+// Columns [from, to) of `rows` rows from `line` filled with value; rows of the whole stride are
+// one run.
+void FillBlock(Pixel* line, ptrdiff_t stride, int32_t from, int32_t to, int32_t rows,
+               Pixel value) {
+    if (from >= to) return;
+    if (from == 0 && to == stride) {
+        FillRun(line, value, static_cast<size_t>(to) * rows);
+        return;
+    }
+    for (int32_t i = 0; i < rows; ++i) FillRun(line + i * stride + from, value, to - from);
+}
+
+// Columns [from, to) of `rows` rows copied from `src` to `dst`.
+void CopyBlock(Pixel* dst, ptrdiff_t dstStride, const Pixel* src, ptrdiff_t srcStride,
+               int32_t from, int32_t to, int32_t rows) {
+    if (from >= to) return;
+    for (int32_t i = 0; i < rows; ++i) {
+        std::memcpy(dst + i * dstStride + from, src + i * srcStride + from,
+                    static_cast<size_t>(to - from) * sizeof(Pixel));
+    }
+}
 
 Rect16 FrameBounds() {
     const SceneState& s = Scene();
@@ -123,21 +163,30 @@ const Layer* ClearFoldingFirstLayer(const Rect16* r, Rect16* rest) {
     // cleared; the band itself is left to the copy-mode layer.
     const SceneState& s = Scene();
     const Surface* surface = first->surface;
+    // Rows of R from `from` to `to`: the layer's pixels over the background inside its extents,
+    // the background everywhere else (where the layer holds only transparency).
     auto foldRows = [&](int32_t from, int32_t to) {
         from = std::max<int32_t>(from, a.top);
         to = std::min<int32_t>(to, a.bottom);
         if (from >= to) return;
-        Rect16 side;
-        RectSet(&side, r->left, from, a.left, to);
-        FrameClear(&side);
-        RectSet(&side, a.right, from, r->right, to);
-        FrameClear(&side);
-        const Pixel* src = surface->pixels +
-                           static_cast<size_t>(from - first->rect.top) * surface->width +
-                           (a.left - first->rect.left);
-        Pixel* dst = s.frameBuffer + static_cast<size_t>(from) * s.width + a.left;
-        BlendRowsOntoBackground(dst, s.width, src, surface->width, a.right - a.left, to - from,
-                                surface->opacity, s.background);
+        const int32_t sx = a.left - first->rect.left, sy = from - first->rect.top;
+        const Pixel* src = surface->pixels + static_cast<size_t>(sy) * surface->width + sx;
+        Pixel* line = s.frameBuffer + static_cast<size_t>(from) * s.width + r->left;
+        const int32_t offset = a.left - r->left, width = r->right - r->left;
+        ForEachExtentRun(surface, sx, sy, a.right - a.left, to - from, [&](const ExtentRun& run) {
+            Pixel* rowStart = line + static_cast<ptrdiff_t>(run.row) * s.width;
+            if (run.left >= run.right) {
+                FillBlock(rowStart, s.width, 0, width, run.rows, s.background);
+                return;
+            }
+            FillBlock(rowStart, s.width, 0, offset + run.left, run.rows, s.background);
+            BlendRowsOntoBackground(rowStart + offset + run.left, s.width,
+                                    src + static_cast<ptrdiff_t>(run.row) * surface->width +
+                                        run.left,
+                                    surface->width, run.right - run.left, run.rows,
+                                    surface->opacity, s.background);
+            FillBlock(rowStart, s.width, offset + run.right, width, run.rows, s.background);
+        });
     };
     auto clearAround = [&](int32_t from, int32_t to) {
         ClearRows(r, from, std::min<int32_t>(to, a.top));
@@ -204,8 +253,21 @@ void DrawBlendOverCopy(const Layer* under, const Layer* over, const Rect16* area
     const Pixel* src = o->pixels + static_cast<size_t>(area->top - over->rect.top) * o->width +
                        (area->left - over->rect.left);
     Pixel* to = s.frameBuffer + static_cast<size_t>(area->top) * s.width + area->left;
-    BlendRowsOnto(to, s.width, from, u->width, src, o->width, area->right - area->left,
-                  area->bottom - area->top, o->opacity);
+    const int32_t width = area->right - area->left;
+    // Outside over's extents it holds only transparency: under's pixels are copied there.
+    ForEachExtentRun(o, area->left - over->rect.left, area->top - over->rect.top, width,
+                     area->bottom - area->top, [&](const ExtentRun& run) {
+                         Pixel* line = to + static_cast<ptrdiff_t>(run.row) * s.width;
+                         const Pixel* below = from + static_cast<ptrdiff_t>(run.row) * u->width;
+                         const Pixel* above = src + static_cast<ptrdiff_t>(run.row) * o->width;
+                         CopyBlock(line, s.width, below, u->width, 0, run.left, run.rows);
+                         if (run.left < run.right) {
+                             BlendRowsOnto(line + run.left, s.width, below + run.left, u->width,
+                                           above + run.left, o->width, run.right - run.left,
+                                           run.rows, o->opacity);
+                         }
+                         CopyBlock(line, s.width, below, u->width, run.right, width, run.rows);
+                     });
 }
 
 // DrawLayerPart of `layer` over `outer` except `inner`, which lies inside it.
@@ -225,22 +287,6 @@ void DrawLayerAround(const Layer* layer, const Rect16* outer, const Rect16* inne
 
 void CopyRow(Pixel* dst, const Pixel* src, int32_t w) {
     std::memcpy(dst, src, static_cast<size_t>(w) * sizeof(Pixel));
-}
-
-// count pixels of value from `to`. A value of four equal bytes (the clear pixel among them) is
-// one memset; any other value is one string store on x86, which the processor carries out in
-// wide blocks without a loop of instructions, so its speed holds up when the core is shared.
-void FillRun(Pixel* to, Pixel value, size_t count) {
-    const Pixel low = value & 0xFF;
-    if (low * 0x01010101u == value) {
-        std::memset(to, static_cast<int>(low), count * sizeof(Pixel));
-        return;
-    }
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    asm volatile("rep stosl" : "+D"(to), "+c"(count) : "a"(value) : "memory");
-#else
-    std::fill_n(to, count, value);
-#endif
 }
 
 }  // namespace
@@ -285,7 +331,13 @@ void DrawBitmapLayer(const Surface* surface, const Rect16* dst, const Rect16* sr
     const Pixel* from = surface->pixels + static_cast<size_t>(sy) * surface->width + sx;
     Pixel* to = scene.frameBuffer + static_cast<size_t>(dy) * scene.width + dx;
     if (surface->blendMode != BlendCopy) {
-        BlendRows(to, scene.width, from, surface->width, w, h, surface->opacity);
+        // Outside the extents the Surface holds only transparency, which leaves the frame as is.
+        ForEachExtentRun(surface, sx, sy, w, h, [&](const ExtentRun& run) {
+            if (run.left >= run.right) return;
+            BlendRows(to + static_cast<ptrdiff_t>(run.row) * scene.width + run.left, scene.width,
+                      from + static_cast<ptrdiff_t>(run.row) * surface->width + run.left,
+                      surface->width, run.right - run.left, run.rows, surface->opacity);
+        });
         return;
     }
     for (int32_t i = 0; i < h; ++i) {

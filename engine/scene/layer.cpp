@@ -109,6 +109,9 @@ ResultCode LayerGetSurface(Surface** out, Layer* layer) {
     if (out == nullptr) return ErrNoSurface;
     *out = nullptr;
     if (layer->kind != LayerKindBitmap) return ErrNotBitmapLayer;
+    // Whoever holds the Surface may write its pixels directly: until it marks what it wrote,
+    // the compositor draws all of it.
+    SurfaceMarkUnknown(layer->surface);
     *out = layer->surface;
     return ResultOk;
 }

@@ -8,6 +8,8 @@
 #include "engine/foundation/clock.h"
 #include "engine/foundation/lock.h"
 #include "engine/raster/blit.h"
+#include "engine/raster/effects.h"
+#include "engine/raster/stretch.h"
 #include "engine/runtime/engine.h"
 #include "engine/runtime/timers.h"
 #include "engine/scene/dirty_list.h"
@@ -337,6 +339,143 @@ TEST_F(ComposeTest, RandomScenesMatchClearThenDrawEveryLayer) {
         const std::vector<Pixel> got(EngineFrameBuffer(), EngineFrameBuffer() + kFrameW * kFrameH);
         ASSERT_EQ(got, want) << "round " << round;
     }
+}
+
+// True when every pixel of `s` other than the clear pixel lies inside its row's extent.
+bool ExtentsHoldEveryDrawnPixel(const Surface* s) {
+    for (int y = 0; y < s->height; ++y) {
+        const RowExtent e = SurfaceRowExtent(s, y);
+        for (int x = 0; x < s->width; ++x) {
+            if ((x < e.left || x >= e.right) && s->pixels[y * s->width + x] != kClearPixel) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// One random piece of content drawn into `s`: by a fill, a clear, a blit, a scaled or tiled
+// blit or an effect of `source` in a random mode, or a direct write marked afterwards.
+void DrawPiece(Surface* s, Surface* source, std::mt19937& rng) {
+    auto pick = [&rng](int lo, int hi) { return lo + static_cast<int>(rng() % (hi - lo + 1)); };
+    const int left = pick(-10, s->width - 1), top = pick(-10, s->height - 1);
+    const Rect16 at = R(left, top, left + pick(1, s->width), top + pick(1, s->height));
+    source->blendMode = pick(0, 2) == 0 ? BlendCopy : BlendAlpha;
+    source->opacity = static_cast<uint8_t>(pick(0, 1) == 0 ? 255 : pick(1, 255));
+    source->filter = static_cast<uint8_t>(pick(0, FilterMitchell));
+    switch (pick(0, 7)) {
+        case 0:
+            SurfaceFillRect(s, &at, pick(0, 1) == 0 ? 0xFF000000 | rng() : rng());
+            return;
+        case 1:
+            SurfaceClear(s, pick(0, 4) == 0 ? nullptr : &at);
+            return;
+        case 2:
+            SurfaceBlit(s, source, &at, nullptr);
+            return;
+        case 3:
+            SurfaceStretchBlit(s, source, &at, nullptr);
+            return;
+        case 4:
+            SurfaceTileBlit(s, source, &at, nullptr);
+            return;
+        case 5:
+            SurfaceGlowBlit(s, source, &at, nullptr, 2, 0xFF203040);
+            return;
+        case 6:
+            SurfaceAdjustBrightness(s, s, &at, nullptr, 25);
+            return;
+        default:
+            break;
+    }
+    // A direct write, marked as the dock's writers mark theirs.
+    const Rect16 bounds = R(0, 0, s->width, s->height);
+    Rect16 inside;
+    if (!RectIntersect(&at, &bounds, &inside)) return;
+    for (int y = inside.top; y < inside.bottom; ++y) {
+        for (int x = inside.left; x < inside.right; ++x) {
+            if (pick(0, 2) != 0) s->pixels[y * s->width + x] = rng();
+        }
+    }
+    SurfaceMarkDrawn(s, &at);
+}
+
+// Random scenes whose layers hold partial content drawn by the raster operations and by marked
+// direct writes, so that the compositor works from real extents: whatever it leaves out
+// there, the frame must be the model's after each of a few random recompositions.
+TEST_F(ComposeTest, ScenesDrawnWithExtentsMatchClearThenDrawEveryLayer) {
+    std::mt19937 rng(77);
+    auto pick = [&rng](int lo, int hi) { return lo + static_cast<int>(rng() % (hi - lo + 1)); };
+    auto randomRect = [&](int w, int h) {
+        const int left = pick(-10, w - 1), top = pick(-10, h - 1);
+        return R(left, top, left + pick(1, w), top + pick(1, h));
+    };
+    Surface* source = nullptr;
+    ASSERT_EQ(SurfaceCreate(&source, 14, 11), ResultOk);
+    for (int round = 0; round < 300; ++round) {
+        TearDown();
+        SetUp();
+        for (int i = 0; i < 14 * 11; ++i) {
+            const int kind = pick(0, 3);
+            const Pixel alpha = kind == 0 ? 0 : kind == 1 ? 255 : 1 + rng() % 254;
+            source->pixels[i] = kind == 3 ? kClearPixel : alpha << 24 | (rng() & 0x00FFFFFF);
+        }
+        const int count = pick(1, 4);
+        Rect16 below = R(0, 0, 0, 0);
+        for (int i = 0; i < count; ++i) {
+            const bool wide = pick(0, 1) == 0;  // full-width bands, as the dock's layers are
+            const int left = wide ? 0 : pick(-20, kFrameW - 1), top = pick(-20, kFrameH - 1);
+            Rect16 rect = R(left, top, wide ? kFrameW : left + pick(1, 120), top + pick(1, 80));
+            if (i > 0 && pick(0, 1) == 0) rect = below;  // icons over the panel
+            below = rect;
+            Layer* l = nullptr;
+            ASSERT_EQ(LayerCreate(&l, i, "e", &rect), ResultOk);
+            Surface* s = l->surface;
+            const Rect16 nothing = R(0, 0, 0, 0);
+            SurfaceMarkDrawn(s, &nothing);  // nothing written directly: extents trusted
+            for (int piece = pick(0, 6); piece > 0; --piece) DrawPiece(s, source, rng);
+            ASSERT_TRUE(ExtentsHoldEveryDrawnPixel(s)) << "round " << round << " layer " << i;
+            s->blendMode = pick(0, 2) == 0 ? BlendCopy : BlendAlpha;
+            const int o = pick(0, 5);
+            s->opacity = o == 0 ? 0 : o < 4 ? 255 : static_cast<uint8_t>(rng());
+            l->visible = pick(0, 6) == 0 ? 0 : 1;
+        }
+        for (int i = 0; i < kFrameW * kFrameH; ++i) EngineFrameBuffer()[i] = rng();
+        for (int redraw = pick(1, 3); redraw > 0; --redraw) {
+            const Rect16 r = pick(0, 3) == 0 ? R(0, 0, kFrameW, kFrameH)
+                                             : randomRect(kFrameW + 10, kFrameH + 10);
+            const Rect16 frame = R(0, 0, kFrameW, kFrameH);
+            Rect16 inside;
+            RectIntersect(&r, &frame, &inside);
+            const std::vector<Pixel> want = ModelFrame(inside);
+            Redraw(r);
+            const std::vector<Pixel> got(EngineFrameBuffer(),
+                                         EngineFrameBuffer() + kFrameW * kFrameH);
+            ASSERT_EQ(got, want) << "round " << round;
+        }
+    }
+    SurfaceDestroy(source);
+}
+
+// The compositor trusts a Surface's extents only after a mark: pixels written directly since
+// the last hand-out are drawn, wherever they are.
+TEST_F(ComposeTest, UnmarkedDirectWritesAfterAHandOutAreDrawn) {
+    Layer* l = Make(R(0, 0, 40, 10), kClearPixel, BlendAlpha);
+    Surface* s = nullptr;
+    ASSERT_EQ(LayerGetSurface(&s, l), ResultOk);
+    const Rect16 icon = R(2, 2, 6, 6);
+    SurfaceFillRect(s, &icon, kRed);
+    SurfaceMarkDrawn(s, &icon);  // trusted: only the icon's rows and columns may hold colour
+    s->pixels[5 * 40 + 30] = kGreen;  // written behind the extents' back, with no hand-out
+    Redraw(R(0, 0, 40, 10));
+    EXPECT_EQ(FrameAt(3, 3), kRed);
+    EXPECT_EQ(FrameAt(30, 5), kClearPixel) << "outside the trusted extents nothing is drawn";
+
+    ASSERT_EQ(LayerGetSurface(&s, l), ResultOk);
+    s->pixels[5 * 40 + 30] = kBlue;  // the writer forgets its mark
+    Redraw(R(0, 0, 40, 10));
+    EXPECT_EQ(FrameAt(30, 5), kBlue);
+    EXPECT_EQ(FrameAt(3, 3), kRed);
 }
 
 TEST_F(ComposeTest, LayerPartlyOffTheFrameDrawsItsVisiblePart) {
