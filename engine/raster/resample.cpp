@@ -303,7 +303,7 @@ void BilinearRows(Surface* dst, const Surface* src, const Rect16& D, const Fixed
             if (planned) {
                 BilinearSamplePlannedRow(plan, src, yi, yn, fy, to);
             } else if (paired) {
-                BilinearSamplePairRow(&pairs, src, yi, yn, fy, to);
+                BilinearSamplePairRow(pairs, src, yi, yn, fy, to);
             } else {
                 BilinearSampleRow(src, column + i, n, yi, yn, fy, to);
             }
