@@ -56,6 +56,24 @@ void BilinearSampleRow(const Surface* src, const Fixed* columns, int32_t count, 
     }
 }
 
+void NearestRow(const Pixel* row, const int32_t* columns, int32_t count, Pixel* out) {
+    int32_t i = 0;
+#if defined(QL_SIMD_X86)
+    // Four gathered pixels to one store: the loop is bound by its instructions, not its loads.
+    if (SimdUseSse2()) {
+        auto pixel = [&](int32_t k) {
+            return _mm_cvtsi32_si128(static_cast<int>(row[columns[k]]));
+        };
+        for (; i + 4 <= count; i += 4) {
+            const __m128i low = _mm_unpacklo_epi32(pixel(i), pixel(i + 1));
+            const __m128i high = _mm_unpacklo_epi32(pixel(i + 2), pixel(i + 3));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi64(low, high));
+        }
+    }
+#endif
+    for (; i < count; ++i) out[i] = row[columns[i]];
+}
+
 #if defined(QL_SIMD_X86)
 
 bool BilinearPlanPairs(const Surface* src, const Fixed* columns, int32_t count,

@@ -17,6 +17,9 @@ namespace ql {
 void BilinearSampleRow(const Surface* src, const Fixed* columns, int32_t count, int32_t yi,
                        int32_t yn, uint32_t fy, Pixel* out);
 
+// The nearest-neighbour row: out[i] = row[columns[i]] for i from 0 to count − 1.
+void NearestRow(const Pixel* row, const int32_t* columns, int32_t count, Pixel* out);
+
 // Columns prepared once for many rows of the AVX2 bilinear rows: each group of four columns
 // finds all its neighbours in one window of eight source pixels.
 inline constexpr int32_t kBilinearPlanColumns = 256;

@@ -550,6 +550,26 @@ TEST(ScalerPaths, PairPlannerTakesAnySpreadButNotMoreColumnsThanItHolds) {
     EXPECT_FALSE(BilinearPlanPairs(wide.get(), spread, kBilinearPlanColumns + 1, &plan));
 }
 
+// Nearest rows gather four pixels per store: counts of every remainder, from 1, with columns
+// repeated, skipping and at both ends of the row.
+TEST(ScalerPaths, NearestRowsPickTheirColumns) {
+    PixelSource pixels(53);
+    std::mt19937 rng(53);
+    for (int round = 0; round < 300; ++round) {
+        const int width = 1 + static_cast<int>(rng() % 70);
+        const int count = 1 + static_cast<int>(rng() % 45);
+        const std::vector<Pixel> row = pixels.Row(static_cast<size_t>(width));
+        std::vector<int32_t> columns(static_cast<size_t>(count));
+        for (int32_t& c : columns) c = static_cast<int32_t>(rng() % static_cast<uint32_t>(width));
+        std::vector<Pixel> out(columns.size() + 1, 0xDEADBEEF);
+        NearestRow(row.data(), columns.data(), count, out.data());
+        for (int i = 0; i < count; ++i) {
+            ASSERT_EQ(out[i], row[columns[i]]) << "round " << round << " column " << i;
+        }
+        ASSERT_EQ(out[count], 0xDEADBEEF) << "stored past the last column";
+    }
+}
+
 // What the planner declines, the rows sampler takes: narrow sources and columns spread wider
 // than one window per group.
 TEST(ScalerPaths, PlannerDeclinesWhatItsWindowsCannotHold) {
