@@ -108,15 +108,27 @@ QL_ALWAYS_INLINE_SAMPLE void RowPairs(const Pixel* top, const Pixel* bottom, __m
     *right = _mm_unpackhi_epi8(rows, zero);
 }
 
+// Four sums (in 1/1024) from `sum` as pixels out[0 … 3].
+template <typename SumOf>
+QL_ALWAYS_INLINE_SAMPLE void StoreFour(SumOf sum, int32_t i, Pixel* out) {
+    const __m128i low =
+        _mm_packs_epi32(_mm_srli_epi32(sum(i), 10), _mm_srli_epi32(sum(i + 1), 10));
+    const __m128i high =
+        _mm_packs_epi32(_mm_srli_epi32(sum(i + 2), 10), _mm_srli_epi32(sum(i + 3), 10));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
+}
+
+// Eight columns a step: the loop's own bookkeeping is a good part of a shorter one.
 template <typename SumOf>
 QL_ALWAYS_INLINE_SAMPLE void StoreSums(int32_t count, SumOf sum, Pixel* out) {
     int32_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        const __m128i low = _mm_packs_epi32(_mm_srli_epi32(sum(i), 10),
-                                            _mm_srli_epi32(sum(i + 1), 10));
-        const __m128i high = _mm_packs_epi32(_mm_srli_epi32(sum(i + 2), 10),
-                                             _mm_srli_epi32(sum(i + 3), 10));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
+    for (; i + 8 <= count; i += 8) {
+        StoreFour(sum, i, out);
+        StoreFour(sum, i + 4, out);
+    }
+    if (i + 4 <= count) {
+        StoreFour(sum, i, out);
+        i += 4;
     }
     for (; i < count; ++i) {
         const __m128i words = _mm_packs_epi32(_mm_srli_epi32(sum(i), 10), _mm_setzero_si128());
