@@ -303,7 +303,7 @@ void BilinearRows(Surface* dst, const Surface* src, const Rect16& D, const Fixed
             if (planned) {
                 BilinearSamplePlannedRow(plan, src, yi, yn, fy, to);
             } else if (paired) {
-                BilinearSamplePairRow(&pairs, src, yi, yn, fy, to);
+                BilinearSamplePairRow(pairs, src, yi, yn, fy, to);
             } else {
                 BilinearSampleRow(src, column + i, n, yi, yn, fy, to);
             }
@@ -532,9 +532,12 @@ void StretchNearest(Surface* dst, const Surface* src, const Rect16* D, const Rec
             static_cast<int32_t>(std::min<int64_t>(S->top + (b >> 16), S->bottom - 1));
         const Pixel* srcRow = &src->pixels[static_cast<size_t>(sy) * src->width];
         Pixel* out = PixelAt(dst, D->left, D->top + r);
+        if (mode == BlendCopy) {
+            NearestRow(srcRow, column, wD, out);
+            continue;
+        }
         for (int32_t i = 0; i < wD; ++i) {
-            const Pixel s = srcRow[column[i]];
-            out[i] = mode == BlendCopy ? s : BlendPixelOver(s, out[i], src->opacity);
+            out[i] = BlendPixelOver(srcRow[column[i]], out[i], src->opacity);
         }
     }
 }

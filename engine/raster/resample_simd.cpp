@@ -41,8 +41,10 @@ Pixel Sample(Pixel p00, Pixel p10, Pixel p01, Pixel p11, const Weights& w) {
     return out;
 }
 
-void BilinearSampleRowScalar(const Surface* src, const Fixed* columns, int32_t count, int32_t yi,
-                             int32_t yn, uint32_t fy, Pixel* out) {
+}  // namespace
+
+void BilinearSampleRow(const Surface* src, const Fixed* columns, int32_t count, int32_t yi,
+                       int32_t yn, uint32_t fy, Pixel* out) {
     const Pixel* row0 = src->pixels + static_cast<size_t>(yi) * src->width;
     const Pixel* row1 = src->pixels + static_cast<size_t>(yn) * src->width;
     const int32_t last = src->width - 1;
@@ -54,91 +56,22 @@ void BilinearSampleRowScalar(const Surface* src, const Fixed* columns, int32_t c
     }
 }
 
+void NearestRow(const Pixel* row, const int32_t* columns, int32_t count, Pixel* out) {
+    int32_t i = 0;
 #if defined(QL_SIMD_X86)
-
-// The four neighbours of column xi as 16-bit channels: P00 and P10 interleaved in the low half,
-// P01 and P11 in the high half of the byte vector, so one madd per half applies a weight pair.
-__m128i Neighbours(const Pixel* row0, const Pixel* row1, int32_t xi, bool hasRight) {
-    __m128i top, bottom;
-    if (hasRight) {
-        top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0 + xi));
-        bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1 + xi));
-    } else {  // the last column repeats itself as its right neighbour
-        top = _mm_cvtsi32_si128(static_cast<int>(row0[xi]));
-        bottom = _mm_cvtsi32_si128(static_cast<int>(row1[xi]));
-        top = _mm_unpacklo_epi32(top, top);
-        bottom = _mm_unpacklo_epi32(bottom, bottom);
-    }
-    return _mm_unpacklo_epi64(_mm_unpacklo_epi8(top, _mm_srli_si128(top, 4)),
-                              _mm_unpacklo_epi8(bottom, _mm_srli_si128(bottom, 4)));
-}
-
-// Weight pairs (low 16 bits the left neighbour's, high 16 bits the right one's) of the top and
-// bottom rows for n columns, without a branch per column; the same values as SampleWeights.
-void WeightPairs(const Fixed* columns, int32_t n, uint32_t fy, uint32_t* top, uint32_t* bottom) {
-    const auto y = static_cast<uint32_t>(fy);
-    for (int32_t i = 0; i < n; ++i) {
-        const uint32_t x = (static_cast<uint32_t>(columns[i]) >> 8) & 255;
-        if (y == 0) {
-            top[i] = 4 * (256 - x) | (4 * x) << 16;
-            bottom[i] = 0;
-        } else {
-            const bool edge = x == 0;
-            top[i] = edge ? 1024 - 4 * y : (512 - x - y) | (256 + x - y) << 16;
-            bottom[i] = edge ? 4 * y : (256 - x + y) | (x + y) << 16;
-        }
-    }
-}
-
-__m128i PairSums(__m128i n, uint32_t top, uint32_t bottom) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i sum = _mm_add_epi32(
-        _mm_madd_epi16(_mm_unpacklo_epi8(n, zero), _mm_set1_epi32(static_cast<int>(top))),
-        _mm_madd_epi16(_mm_unpackhi_epi8(n, zero), _mm_set1_epi32(static_cast<int>(bottom))));
-    return _mm_srli_epi32(sum, 10);
-}
-
-void BilinearSampleRowSse2(const Surface* src, const Fixed* columns, int32_t count, int32_t yi,
-                           int32_t yn, uint32_t fy, Pixel* out) {
-    const Pixel* row0 = src->pixels + static_cast<size_t>(yi) * src->width;
-    const Pixel* row1 = src->pixels + static_cast<size_t>(yn) * src->width;
-    const int32_t last = src->width - 1;
-    constexpr int32_t kChunk = 128;
-    uint32_t top[kChunk], bottom[kChunk];
-    for (int32_t start = 0; start < count; start += kChunk) {
-        const int32_t n = count - start < kChunk ? count - start : kChunk;
-        const Fixed* cols = columns + start;
-        Pixel* to = out + start;
-        WeightPairs(cols, n, fy, top, bottom);
-        auto sums = [&](int32_t i) {
-            const int32_t xi = cols[i] >> 16;
-            return PairSums(Neighbours(row0, row1, xi, xi < last), top[i], bottom[i]);
-        };
-        int32_t i = 0;
-        for (; i + 2 <= n; i += 2) {
-            const __m128i pair = _mm_packs_epi32(sums(i), sums(i + 1));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(to + i), _mm_packus_epi16(pair, pair));
-        }
-        if (i < n) {
-            const __m128i one = _mm_packs_epi32(sums(i), _mm_setzero_si128());
-            to[i] = static_cast<Pixel>(_mm_cvtsi128_si32(_mm_packus_epi16(one, one)));
-        }
-    }
-}
-
-#endif
-
-}  // namespace
-
-void BilinearSampleRow(const Surface* src, const Fixed* columns, int32_t count, int32_t yi,
-                       int32_t yn, uint32_t fy, Pixel* out) {
-#if defined(QL_SIMD_X86)
+    // Four gathered pixels to one store: the loop is bound by its instructions, not its loads.
     if (SimdUseSse2()) {
-        BilinearSampleRowSse2(src, columns, count, yi, yn, fy, out);
-        return;
+        auto pixel = [&](int32_t k) {
+            return _mm_cvtsi32_si128(static_cast<int>(row[columns[k]]));
+        };
+        for (; i + 4 <= count; i += 4) {
+            const __m128i low = _mm_unpacklo_epi32(pixel(i), pixel(i + 1));
+            const __m128i high = _mm_unpacklo_epi32(pixel(i + 2), pixel(i + 3));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi64(low, high));
+        }
     }
 #endif
-    BilinearSampleRowScalar(src, columns, count, yi, yn, fy, out);
+    for (; i < count; ++i) out[i] = row[columns[i]];
 }
 
 #if defined(QL_SIMD_X86)
@@ -146,24 +79,16 @@ void BilinearSampleRow(const Surface* src, const Fixed* columns, int32_t count, 
 bool BilinearPlanPairs(const Surface* src, const Fixed* columns, int32_t count,
                        BilinearPairPlan* plan) {
     if (!SimdUseSse2() || count < 1 || count > kBilinearPlanColumns) return false;
-    int32_t lo = columns[0] >> 16, hi = lo;
-    for (int32_t i = 0; i < count; ++i) {
-        lo = std::min(lo, columns[i] >> 16);
-        hi = std::max(hi, columns[i] >> 16);
-    }
-    if (lo < 0 || hi >= src->width || hi - lo + 1 > kBilinearPairSpan) return false;
     plan->count = count;
-    plan->first = lo;
-    plan->span = hi - lo + 1;
+    plan->loaded = 0;
     plan->wholeCount = 0;
-    plan->rowNumber[0] = plan->rowNumber[1] = -1;
     for (int32_t i = 0; i < count; ++i) {
+        const int32_t xi = columns[i] >> 16;
         const auto fx = static_cast<int16_t>((static_cast<uint32_t>(columns[i]) >> 8) & 255);
-        plan->offset[i] = (columns[i] >> 16) - lo;
-        for (int ch = 0; ch < 4; ++ch) {
-            plan->weights[i][2 * ch] = static_cast<int16_t>(256 - fx);
-            plan->weights[i][2 * ch + 1] = fx;
-        }
+        plan->offset[i] = xi;
+        _mm_store_si128(reinterpret_cast<__m128i*>(plan->weights[i]), _mm_set1_epi16(256 - fx));
+        // The columns grow, so those with a neighbour inside the source come first.
+        if (xi + 1 < src->width) plan->loaded = i + 1;
         if (fx == 0) plan->whole[plan->wholeCount++] = i;
     }
     return true;
@@ -171,119 +96,110 @@ bool BilinearPlanPairs(const Surface* src, const Fixed* columns, int32_t count,
 
 namespace {
 
-// Source row y over the plan's span as pairs: pair s holds the channels of pixel first + s and
-// of its right neighbour interleaved (b, b', g, g', r, r', a, a'), the last pixel its own
-// neighbour. Bytes, not words: the stores are what this loop waits on.
-void WidenRow(const BilinearPairPlan& plan, const Surface* src, int32_t y, uint8_t (*pairs)[8]) {
-    const Pixel* row = src->pixels + static_cast<size_t>(y) * src->width + plan.first;
-    const int32_t right = src->width - 1 - plan.first;  // offset of the row's last pixel
-    auto store = [&](int32_t s, __m128i here, __m128i next) {
-        auto* to = reinterpret_cast<__m128i*>(pairs + s);
-        _mm_store_si128(to, _mm_unpacklo_epi8(here, next));
-        _mm_store_si128(to + 1, _mm_unpackhi_epi8(here, next));
-    };
-    int32_t s = 0;
-    for (; s < plan.span && s + 4 <= right; s += 4) {
-        store(s, _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + s)),
-              _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + s + 1)));
-    }
-    if (s < plan.span && s + 3 == right) {  // the row's last four pixels, the last repeated
-        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + s));
-        const __m128i edge = _mm_shuffle_epi32(here, _MM_SHUFFLE(3, 3, 3, 3));
-        store(s, here, _mm_or_si128(_mm_srli_si128(here, 4), _mm_slli_si128(edge, 12)));
-        s += 4;
-    }
-    for (; s < plan.span; ++s) {
-        const Pixel p = row[s], q = row[s < right ? s + 1 : s];
-        for (int ch = 0; ch < 4; ++ch) {
-            pairs[s][2 * ch] = static_cast<uint8_t>(p >> (8 * ch));
-            pairs[s][2 * ch + 1] = static_cast<uint8_t>(q >> (8 * ch));
-        }
-    }
+// Column xi and its right neighbour in the top and bottom rows as 16-bit channels, the rows
+// interleaved: (top, bottom) pairs of xi in `left`, of xi + 1 in `right`.
+QL_ALWAYS_INLINE_SAMPLE void RowPairs(const Pixel* top, const Pixel* bottom, __m128i* left,
+                                      __m128i* right) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i rows =
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top)),
+                          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bottom)));
+    *left = _mm_unpacklo_epi8(rows, zero);
+    *right = _mm_unpackhi_epi8(rows, zero);
 }
 
-// The widened form of source row y, from the plan's two kept rows; `keep` is the row the
-// caller still needs, whose slot is not reused.
-const uint8_t (*WidenedRow(BilinearPairPlan* plan, const Surface* src, int32_t y,
-                           int32_t keep))[8] {
-    for (int k = 0; k < 2; ++k) {
-        if (plan->rowNumber[k] == y) return plan->rows[k];
-    }
-    const int k = plan->rowNumber[0] == keep ? 1 : 0;
-    WidenRow(*plan, src, y, plan->rows[k]);
-    plan->rowNumber[k] = y;
-    return plan->rows[k];
+// Four sums (in 1/1024) from `sum` as pixels out[0 … 3].
+template <typename SumOf>
+QL_ALWAYS_INLINE_SAMPLE void StoreFour(SumOf sum, int32_t i, Pixel* out) {
+    const __m128i low =
+        _mm_packs_epi32(_mm_srli_epi32(sum(i), 10), _mm_srli_epi32(sum(i + 1), 10));
+    const __m128i high =
+        _mm_packs_epi32(_mm_srli_epi32(sum(i + 2), 10), _mm_srli_epi32(sum(i + 3), 10));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
 }
 
-QL_ALWAYS_INLINE_SAMPLE __m128i PairWords(const uint8_t* pair) {
-    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pair)),
-                             _mm_setzero_si128());
-}
-
-// Four channel sums (in 1/1024) of one column: the pair weights are (256 − fx, fx) plus 256 − fy
-// on the top row and plus fy on the bottom one, as SampleWeights gives them.
-QL_ALWAYS_INLINE_SAMPLE __m128i PairSum(const uint8_t* top, const uint8_t* bottom,
-                                        const int16_t* weights, __m128i upper, __m128i lower) {
-    const __m128i w = _mm_load_si128(reinterpret_cast<const __m128i*>(weights));
-    return _mm_add_epi32(_mm_madd_epi16(PairWords(top), _mm_add_epi16(w, upper)),
-                         _mm_madd_epi16(PairWords(bottom), _mm_add_epi16(w, lower)));
-}
-
-// With fy = 0 the top row alone, with 4 (256 − fx) and 4 fx.
-QL_ALWAYS_INLINE_SAMPLE __m128i TopSum(const uint8_t* top, const int16_t* weights) {
-    const __m128i w = _mm_load_si128(reinterpret_cast<const __m128i*>(weights));
-    return _mm_madd_epi16(PairWords(top), _mm_slli_epi16(w, 2));
-}
-
+// Eight columns a step: the loop's own bookkeeping is a good part of a shorter one.
 template <typename SumOf>
 QL_ALWAYS_INLINE_SAMPLE void StoreSums(int32_t count, SumOf sum, Pixel* out) {
     int32_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        const __m128i low = _mm_packs_epi32(_mm_srli_epi32(sum(i), 10),
-                                            _mm_srli_epi32(sum(i + 1), 10));
-        const __m128i high = _mm_packs_epi32(_mm_srli_epi32(sum(i + 2), 10),
-                                             _mm_srli_epi32(sum(i + 3), 10));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
+    for (; i + 8 <= count; i += 8) {
+        StoreFour(sum, i, out);
+        StoreFour(sum, i + 4, out);
     }
-    for (; i + 2 <= count; i += 2) {
-        const __m128i words = _mm_packs_epi32(_mm_srli_epi32(sum(i), 10),
-                                              _mm_srli_epi32(sum(i + 1), 10));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(words, words));
+    if (i + 4 <= count) {
+        StoreFour(sum, i, out);
+        i += 4;
     }
-    if (i < count) {
+    for (; i < count; ++i) {
         const __m128i words = _mm_packs_epi32(_mm_srli_epi32(sum(i), 10), _mm_setzero_si128());
         out[i] = static_cast<Pixel>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
     }
 }
 
-}  // namespace
-
-void BilinearSamplePairRow(BilinearPairPlan* plan, const Surface* src, int32_t yi, int32_t yn,
-                           uint32_t fy, Pixel* out) {
-    const uint8_t(*top)[8] = WidenedRow(plan, src, yi, yn);
-    const int32_t* offset = plan->offset;
-    const int16_t(*weights)[8] = plan->weights;
-    if (fy == 0) {
-        StoreSums(plan->count, [&](int32_t i) { return TopSum(top[offset[i]], weights[i]); },
-                  out);
-        return;
-    }
-    const uint8_t(*bottom)[8] = WidenedRow(plan, src, yn, yi);
-    const auto y = static_cast<int16_t>(fy);
-    const __m128i upper = _mm_set1_epi16(static_cast<int16_t>(256 - y));
-    const __m128i lower = _mm_set1_epi16(y);
-    StoreSums(plan->count,
+// The loaded columns of a row, each sum (in 1/1024) left · wl + right · wr with the weights
+// that `weights` makes from the column's 256 − fx.
+template <typename WeightsOf>
+QL_ALWAYS_INLINE_SAMPLE void LoadedColumns(const BilinearPairPlan& plan, const Pixel* row0,
+                                           const Pixel* row1, WeightsOf weights, Pixel* out) {
+    const int32_t* offset = plan.offset;
+    StoreSums(plan.loaded,
               [&](int32_t i) {
-                  return PairSum(top[offset[i]], bottom[offset[i]], weights[i], upper, lower);
+                  __m128i left, right, wl, wr;
+                  RowPairs(row0 + offset[i], row1 + offset[i], &left, &right);
+                  weights(_mm_load_si128(reinterpret_cast<const __m128i*>(plan.weights[i])),
+                          &wl, &wr);
+                  return _mm_add_epi32(_mm_madd_epi16(left, wl), _mm_madd_epi16(right, wr));
               },
               out);
-    // Whole-pixel columns mix their own pixel and the one below only.
-    const Pixel* row0 = src->pixels + static_cast<size_t>(yi) * src->width + plan->first;
-    const Pixel* row1 = src->pixels + static_cast<size_t>(yn) * src->width + plan->first;
-    const Weights w = SampleWeights(0, fy);
-    for (int32_t k = 0; k < plan->wholeCount; ++k) {
-        const int32_t i = plan->whole[k], s = offset[i];
-        out[i] = Sample(row0[s], 0, row1[s], 0, w);
+}
+
+}  // namespace
+
+void BilinearSamplePairRow(const BilinearPairPlan& plan, const Surface* src, int32_t yi,
+                           int32_t yn, uint32_t fy, Pixel* out) {
+    const Pixel* row0 = src->pixels + static_cast<size_t>(yi) * src->width;
+    const Pixel* row1 = src->pixels + static_cast<size_t>(yn) * src->width;
+    const auto y = static_cast<int32_t>(fy);
+    if (fy == 0) {
+        // The top row alone: 4 (256 − fx) and 4 fx, which also holds for fx = 0.
+        const __m128i topOnly = _mm_set1_epi32(0xFFFF);
+        const __m128i full = _mm_set1_epi32(1024);
+        LoadedColumns(plan, row0, row1,
+                      [&](__m128i a, __m128i* wl, __m128i* wr) {
+                          *wl = _mm_and_si128(_mm_slli_epi16(a, 2), topOnly);
+                          *wr = _mm_sub_epi16(full, *wl);
+                      },
+                      out);
+    } else {
+        // The four weights are linear in fx and fy: the left pair is (256 − fx) plus
+        // (256 − fy, fy), and the four sum to 1024, so the right pair is
+        // (768 − 2 fy, 256 + 2 fy) less the left one.
+        const __m128i rows = _mm_set1_epi32((256 - y) | y << 16);
+        const __m128i total = _mm_set1_epi32((768 - 2 * y) | (256 + 2 * y) << 16);
+        LoadedColumns(plan, row0, row1,
+                      [&](__m128i a, __m128i* wl, __m128i* wr) {
+                          *wl = _mm_add_epi16(a, rows);
+                          *wr = _mm_sub_epi16(total, *wl);
+                      },
+                      out);
+        // Whole-pixel columns mix their own pixel and the one below only, with 4 (256 − fy)
+        // and 4 fy.
+        const __m128i whole = _mm_slli_epi16(rows, 2);
+        const __m128i zero = _mm_setzero_si128();
+        for (int32_t k = 0; k < plan.wholeCount && plan.whole[k] < plan.loaded; ++k) {
+            const int32_t i = plan.whole[k];
+            __m128i left, right;
+            RowPairs(row0 + plan.offset[i], row1 + plan.offset[i], &left, &right);
+            const __m128i words =
+                _mm_packs_epi32(_mm_srli_epi32(_mm_madd_epi16(left, whole), 10), zero);
+            out[i] = static_cast<Pixel>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+        }
+    }
+    // Columns at the source's last pixel, which is its own right neighbour.
+    for (int32_t i = plan.loaded; i < plan.count; ++i) {
+        const int32_t x = plan.offset[i];
+        const auto fx = static_cast<uint32_t>(256 - plan.weights[i][0]);
+        out[i] = Sample(row0[x], row0[x], row1[x], row1[x], SampleWeights(fx, fy));
     }
 }
 
@@ -294,7 +210,7 @@ bool BilinearPlanPairs(const Surface*, const Fixed*, int32_t, BilinearPairPlan*)
 }
 
 // Never reached: pair plans are only made where the run may use SSE2.
-void BilinearSamplePairRow(BilinearPairPlan*, const Surface*, int32_t, int32_t, uint32_t,
+void BilinearSamplePairRow(const BilinearPairPlan&, const Surface*, int32_t, int32_t, uint32_t,
                            Pixel*) {}
 
 #endif

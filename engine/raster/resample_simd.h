@@ -12,9 +12,13 @@ namespace ql {
 
 // The bilinear samples of one source row pair for `count` destination columns whose source x
 // positions (16.16) are `columns`; every position lies inside the source. yi is the sample
-// row, yn the row below it (yi at the last row), fy the row fraction in 1/256.
+// row, yn the row below it (yi at the last row), fy the row fraction in 1/256. One sample at a
+// time: the form for runs without vector paths.
 void BilinearSampleRow(const Surface* src, const Fixed* columns, int32_t count, int32_t yi,
                        int32_t yn, uint32_t fy, Pixel* out);
+
+// The nearest-neighbour row: out[i] = row[columns[i]] for i from 0 to count − 1.
+void NearestRow(const Pixel* row, const int32_t* columns, int32_t count, Pixel* out);
 
 // Columns prepared once for many rows of the AVX2 bilinear rows: each group of four columns
 // finds all its neighbours in one window of eight source pixels.
@@ -46,35 +50,30 @@ bool BilinearPlanColumns(const Surface* src, const Fixed* columns, int32_t count
 void BilinearSamplePlannedRow(const BilinearPlan& plan, const Surface* src, int32_t yi, int32_t yn,
                               uint32_t fy, Pixel* out);
 
-// Columns prepared once for many rows of the SSE2 bilinear rows: every source row the rows
-// read is rearranged once into left and right neighbour pairs of channels over the span of
-// source columns the planned columns reach, and kept while the next rows still read it.
-inline constexpr int32_t kBilinearPairSpan = 2 * kBilinearPlanColumns + 2;
+// Columns prepared once for many rows of the SSE2 bilinear rows. A sample reads its pixel and
+// the right neighbour straight from the top and bottom rows in one load each; the columns whose
+// right neighbour would lie past the source's edge, and those with fx = 0 (which mix only
+// vertically, with weights of their own), are finished one at a time.
 struct BilinearPairPlan {
     int32_t count = 0;
-    int32_t first = 0;  // the span's first source column
-    int32_t span = 0;
-    // Per column, its offset in the span and (256 − fx, fx) once per channel.
+    // Columns 0 … loaded − 1 have a right neighbour inside the source; the rest repeat the
+    // source's last pixel.
+    int32_t loaded = 0;
+    // Per column, its source x and 256 − fx eight times (once per channel and row).
     int32_t offset[kBilinearPlanColumns];
     alignas(16) int16_t weights[kBilinearPlanColumns][8];
-    // The columns with fx = 0, which mix only vertically with weights of their own.
     int32_t wholeCount = 0;
     int32_t whole[kBilinearPlanColumns];
-    // Two widened rows and their source row numbers (−1: empty); four spare pairs at the end
-    // take the last vector's overshoot.
-    int32_t rowNumber[2] = {-1, -1};
-    alignas(16) uint8_t rows[2][kBilinearPairSpan + 4][8];
 };
 
 // Prepares `count` (1 … kBilinearPlanColumns) columns whose positions (16.16) lie inside src
-// and grow from left to right. False when the run may not use SSE2 or the columns reach wider
-// than kBilinearPairSpan source columns (shrinks beyond about 2 : 1).
+// and grow from left to right. False when the run may not use SSE2.
 bool BilinearPlanPairs(const Surface* src, const Fixed* columns, int32_t count,
                        BilinearPairPlan* plan);
 
-// The same samples as BilinearSampleRow for the planned columns; keeps widened rows in plan.
-void BilinearSamplePairRow(BilinearPairPlan* plan, const Surface* src, int32_t yi, int32_t yn,
-                           uint32_t fy, Pixel* out);
+// The same samples as BilinearSampleRow for the planned columns, written to out[0 … count − 1].
+void BilinearSamplePairRow(const BilinearPairPlan& plan, const Surface* src, int32_t yi,
+                           int32_t yn, uint32_t fy, Pixel* out);
 
 // Horizontal kernel pass: for each of `count` destination pixels, the sums of its run's weights
 // times the working row's cells (four 32-bit sums, blue, green, red, alpha, per source column,

@@ -450,14 +450,16 @@ TEST(ScalerPaths, KernelTablesReusedOnlyForTheSameSizesAndKernel) {
 }
 
 // Column sets for the planned bilinear rows: evenly stepped ones at enlargements and shrinks
-// up to the planner's limit, and sorted random positions; whole-pixel columns (fx = 0), the
-// last column with a fraction and lengths that leave a short last group among them.
-std::vector<Fixed> PlannedColumns(std::mt19937& rng, int width, int round) {
+// (steps of 0.25 up to `maxStep` source pixels), and sorted random positions; whole-pixel
+// columns (fx = 0), the last column with a fraction and lengths that leave a short last group
+// among them.
+std::vector<Fixed> PlannedColumns(std::mt19937& rng, int width, int round, double maxStep = 1.6) {
     const int count = 1 + static_cast<int>(rng() % 40);
     std::vector<Fixed> columns(static_cast<size_t>(count));
     const int64_t limit = (static_cast<int64_t>(width) << 16) - 1;
     if (round % 2 == 0) {
-        const int64_t step = 0x4000 + static_cast<int64_t>(rng() % 0x16000);  // 0.25 to 1.6
+        const auto range = static_cast<uint32_t>((maxStep - 0.25) * 65536);
+        const int64_t step = 0x4000 + static_cast<int64_t>(rng() % range);
         const int64_t start = static_cast<int64_t>(rng() % static_cast<uint32_t>(width)) << 16;
         for (int i = 0; i < count; ++i) {
             columns[static_cast<size_t>(i)] = static_cast<Fixed>(std::min(start + i * step, limit));
@@ -505,15 +507,16 @@ TEST(ScalerPaths, PlannedBilinearRowsMatchTheSampler) {
     EXPECT_GT(planned, 200);  // most column sets fit the planner's windows
 }
 
-// The pair plan keeps two rearranged source rows between calls: rows are asked for in random
-// order, so a kept row is reused, replaced while its partner stays, or both are replaced.
+// The pair rows read both rows of every sample themselves: sources from 1 pixel wide, columns
+// at the last pixel (their own right neighbour), whole-pixel columns, shrinks far beyond 2 : 1
+// and rows asked for in any order, fy = 0 among them.
 TEST(ScalerPaths, PairPlannedBilinearRowsMatchTheSampler) {
     PixelSource pixels(47);
     std::mt19937 rng(47);
     for (int round = 0; round < 400; ++round) {
         const int w = 1 + static_cast<int>(rng() % 48), h = 1 + static_cast<int>(rng() % 6);
         SurfacePtr src = RandomPicture(pixels, w, h, BlendCopy, 255);
-        const std::vector<Fixed> columns = PlannedColumns(rng, w, round);
+        const std::vector<Fixed> columns = PlannedColumns(rng, w, round, round % 3 == 0 ? 6 : 1.6);
         const auto count = static_cast<int32_t>(columns.size());
         BilinearPairPlan plan;
         const bool planned = BilinearPlanPairs(src.get(), columns.data(), count, &plan);
@@ -524,7 +527,7 @@ TEST(ScalerPaths, PairPlannedBilinearRowsMatchTheSampler) {
             const int32_t yn = yi + 1 < h ? yi + 1 : yi;
             const uint32_t fy = call % 4 == 0 ? 0 : rng() % 256;
             std::vector<Pixel> out(columns.size() + 1, 0xDEADBEEF);
-            BilinearSamplePairRow(&plan, src.get(), yi, yn, fy, out.data());
+            BilinearSamplePairRow(plan, src.get(), yi, yn, fy, out.data());
             for (int32_t i = 0; i < count; ++i) {
                 Pixel expected = 0;
                 const Fixed y = static_cast<Fixed>(yi << 16 | fy << 8);
@@ -536,17 +539,35 @@ TEST(ScalerPaths, PairPlannedBilinearRowsMatchTheSampler) {
     }
 }
 
-TEST(ScalerPaths, PairPlannerDeclinesSpansItCannotHold) {
+TEST(ScalerPaths, PairPlannerTakesAnySpreadButNotMoreColumnsThanItHolds) {
     if (!SimdUseSse2()) GTEST_SKIP() << "no SSE2";
     PixelSource pixels(49);
     SurfacePtr wide = RandomPicture(pixels, 2000, 1, BlendCopy, 255);
     BilinearPairPlan plan;
-    const Fixed widest[2] = {0, static_cast<Fixed>((kBilinearPairSpan - 1) << 16)};
-    const Fixed tooWide[2] = {0, static_cast<Fixed>(kBilinearPairSpan << 16)};
-    EXPECT_TRUE(BilinearPlanPairs(wide.get(), widest, 2, &plan));
-    EXPECT_FALSE(BilinearPlanPairs(wide.get(), tooWide, 2, &plan));
-    EXPECT_FALSE(BilinearPlanPairs(wide.get(), widest, 0, &plan));
-    EXPECT_FALSE(BilinearPlanPairs(wide.get(), widest, kBilinearPlanColumns + 1, &plan));
+    const Fixed spread[2] = {0, static_cast<Fixed>(1999 << 16)};
+    EXPECT_TRUE(BilinearPlanPairs(wide.get(), spread, 2, &plan));
+    EXPECT_FALSE(BilinearPlanPairs(wide.get(), spread, 0, &plan));
+    EXPECT_FALSE(BilinearPlanPairs(wide.get(), spread, kBilinearPlanColumns + 1, &plan));
+}
+
+// Nearest rows gather four pixels per store: counts of every remainder, from 1, with columns
+// repeated, skipping and at both ends of the row.
+TEST(ScalerPaths, NearestRowsPickTheirColumns) {
+    PixelSource pixels(53);
+    std::mt19937 rng(53);
+    for (int round = 0; round < 300; ++round) {
+        const int width = 1 + static_cast<int>(rng() % 70);
+        const int count = 1 + static_cast<int>(rng() % 45);
+        const std::vector<Pixel> row = pixels.Row(static_cast<size_t>(width));
+        std::vector<int32_t> columns(static_cast<size_t>(count));
+        for (int32_t& c : columns) c = static_cast<int32_t>(rng() % static_cast<uint32_t>(width));
+        std::vector<Pixel> out(columns.size() + 1, 0xDEADBEEF);
+        NearestRow(row.data(), columns.data(), count, out.data());
+        for (int i = 0; i < count; ++i) {
+            ASSERT_EQ(out[i], row[columns[i]]) << "round " << round << " column " << i;
+        }
+        ASSERT_EQ(out[count], 0xDEADBEEF) << "stored past the last column";
+    }
 }
 
 // What the planner declines, the rows sampler takes: narrow sources and columns spread wider
