@@ -175,6 +175,39 @@ TEST(BlendRowPaths, EveryAlphaPairInOneRowAtCornerOpacities) {
     }
 }
 
+// Every source alpha over every destination alpha at every opacity: every coverage and divisor
+// the vector share computation meets, and every coverage and destination alpha its grown alpha
+// takes, with channels at 0, 255 and between. Each path against the scalar row.
+TEST(BlendRowPaths, EveryAlphaPairAtEveryOpacity) {
+    std::mt19937 rng(23);
+    auto colour = [&rng] {
+        Pixel c = 0;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const uint32_t pick = rng() % 4;
+            c |= (pick == 0 ? 0u : pick == 1 ? 255u : rng() & 255) << shift;
+        }
+        return c;
+    };
+    std::vector<Pixel> src(65536), dst(65536);
+    for (uint32_t i = 0; i < 65536; ++i) {
+        src[i] = (i >> 8) << 24 | colour();
+        dst[i] = (i & 255) << 24 | colour();
+    }
+    for (const RowPath& path : RowPaths()) {
+        if (!path.available) continue;
+        for (int o = 0; o < 256; ++o) {
+            std::vector<Pixel> fast = dst, slow = dst;
+            path.fn(fast.data(), src.data(), 65536, static_cast<uint8_t>(o));
+            BlendRowScalar(slow.data(), src.data(), 65536, static_cast<uint8_t>(o));
+            const auto diff = std::mismatch(fast.begin(), fast.end(), slow.begin());
+            ASSERT_TRUE(diff.first == fast.end())
+                << path.name << ", opacity " << o << ": " << std::hex << src[diff.first - fast.begin()]
+                << " over " << dst[diff.first - fast.begin()] << " gives " << *diff.first
+                << ", not " << *diff.second;
+        }
+    }
+}
+
 // Spans that the vector paths take whole: sources all transparent, all opaque or uniformly
 // partial over destinations all transparent, all opaque or uniformly partial.
 TEST(BlendRowPaths, UniformSpansTakenWhole) {
