@@ -116,15 +116,34 @@ struct Vec128x2 {
         H::Store(p, v.lo);
         H::Store(p + 4, v.hi);
     }
+    // Moved in pieces of two and one pixels rather than through memory: a row's last group
+    // would otherwise pay a call to memcpy and a store-forwarding stall each way.
     static V LoadFirst(const uint32_t* p, int n) {
-        uint32_t lanes[kLanes] = {0, 0, 0, 0, 0, 0, 0, 0};
-        std::memcpy(lanes, p, static_cast<size_t>(n) * 4);
-        return Load(lanes);
+        if (n >= 4) return {H::Load(p), LoadFew(p + 4, n - 4)};
+        return {LoadFew(p, n), H::Zero()};
     }
     static void StoreFirst(uint32_t* p, V v, int n) {
-        uint32_t lanes[kLanes];
-        Store(lanes, v);
-        std::memcpy(p, lanes, static_cast<size_t>(n) * 4);
+        if (n >= 4) {
+            H::Store(p, v.lo);
+            StoreFew(p + 4, v.hi, n - 4);
+        } else {
+            StoreFew(p, v.lo, n);
+        }
+    }
+    // The first n (0 … 3) lanes of one vector, the others 0; and their store back.
+    static __m128i LoadFew(const uint32_t* p, int n) {
+        __m128i v = _mm_setzero_si128();
+        if (n & 1) v = _mm_cvtsi32_si128(static_cast<int>(p[n - 1]));
+        if (n & 2) v = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), v);
+        return v;
+    }
+    static void StoreFew(uint32_t* p, __m128i v, int n) {
+        if (n & 2) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+            v = _mm_unpackhi_epi64(v, v);
+            p += 2;
+        }
+        if (n & 1) *p = static_cast<uint32_t>(_mm_cvtsi128_si32(v));
     }
     static V Set(uint32_t x) { return {H::Set(x), H::Set(x)}; }
     static V Zero() { return {H::Zero(), H::Zero()}; }
