@@ -110,14 +110,51 @@ struct BlendKernel {
         return Vec::NoneOf(any, AlphaMask());
     }
 
-    // One group of L pixels whose source is not wholly transparent, sa its alphas.
+    // Groups made of two halves (SSE2): at the edges of round icons one half is often
+    // transparent or opaque.
+    static constexpr bool kHasHalves = requires { typename Vec::Half; };
+
+    // A half of a group, at half width: the destination where the source is transparent, the
+    // source where it is opaque at full opacity, the general arithmetic otherwise.
+    template <bool kFull, class HalfV, class HalfN>
+    QL_VEC_INLINE static void HalfTo(uint32_t* out, HalfV s, HalfN sa, AlphaKind kind, HalfV d,
+                                     HalfN da, HalfN o1) {
+        using Half = typename Vec::Half;
+        if (kind == kAlphaClear) return Half::Store(out, d);
+        if (kFull && kind == kAlphaOpaque) return Half::Store(out, s);
+        Half::Store(out, BlendKernel<Half>::template General<kFull>(s, d, sa, da, o1));
+    }
+
+    // The general arithmetic of a group, each half apart when one of them needs none.
     template <bool kFull>
-    QL_VEC_INLINE static V Group(V s, N sa, V d, N o1) {
+    QL_VEC_INLINE static void GeneralTo(uint32_t* out, V s, N sa, V d, N da, N o1) {
+        if constexpr (kHasHalves) {
+            AlphaKind low, high;
+            Vec::HalfKinds(sa, low, high);
+            auto arithmetic = [](AlphaKind k) {
+                return k == kAlphaMixed || (!kFull && k == kAlphaOpaque);
+            };
+            if (!arithmetic(low) || !arithmetic(high)) {
+                const auto o1Half = Vec::LowValues(o1);
+                HalfTo<kFull>(out, Vec::Low(s), Vec::LowValues(sa), low, Vec::Low(d),
+                              Vec::LowValues(da), o1Half);
+                HalfTo<kFull>(out + L / 2, Vec::High(s), Vec::HighValues(sa), high, Vec::High(d),
+                              Vec::HighValues(da), o1Half);
+                return;
+            }
+        }
+        Vec::Store(out, General<kFull>(s, d, sa, da, o1));
+    }
+
+    // One group of L pixels whose source is not wholly transparent, sa its alphas, blended
+    // over d and stored at out.
+    template <bool kFull>
+    QL_VEC_INLINE static void GroupTo(uint32_t* out, V s, N sa, V d, N o1) {
         const N da = Vec::Alphas16(d);
         const AlphaKind kind = Vec::KindOf(da);
-        if (kind == kAlphaOpaque) return OverOpaque<kFull>(s, d, sa, o1);
-        if (kind == kAlphaClear) return OverClear<kFull>(s, d, sa, o1);
-        return General<kFull>(s, d, sa, da, o1);
+        if (kind == kAlphaOpaque) return Vec::Store(out, OverOpaque<kFull>(s, d, sa, o1));
+        if (kind == kAlphaClear) return Vec::Store(out, OverClear<kFull>(s, d, sa, o1));
+        GeneralTo<kFull>(out, s, sa, d, da, o1);
     }
 
     // The general arithmetic for any group.
@@ -152,7 +189,7 @@ struct BlendKernel {
                 Vec::Store(d, s);  // opaque source at full opacity: the source itself
                 continue;
             }
-            Vec::Store(d, Group<kFull>(s, sa, Vec::Load(d), o1));
+            GroupTo<kFull>(d, s, sa, Vec::Load(d), o1);
         }
         const int n = count - i;
         if (n == 0) return;
@@ -189,7 +226,7 @@ struct BlendKernel {
                 } else if (kFull && kind == kAlphaOpaque) {
                     Vec::Store(dst + i, s);
                 } else {
-                    Vec::Store(dst + i, Group<kFull>(s, sa, Vec::Load(under + i), o1));
+                    GroupTo<kFull>(dst + i, s, sa, Vec::Load(under + i), o1);
                 }
             }
             if (i < width) {

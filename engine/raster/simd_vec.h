@@ -102,6 +102,37 @@ struct Vec128 {
     }
 };
 
+// One SSE2 vector of four pixels with the small per-pixel values of Vec128x2 in 32-bit lanes
+// (their high halves zero): the half of an eight-pixel group that the blend rows work out
+// alone when the other half needs no arithmetic.
+struct Vec128Half : Vec128 {
+    using N = __m128i;
+    static N Alphas16(V a) { return _mm_srli_epi32(a, 24); }
+    static N NSet(uint16_t x) { return Set(x); }
+    static N NZero() { return Zero(); }
+    static N NAdd(N a, N b) { return _mm_add_epi32(a, b); }
+    static N NSub(N a, N b) { return _mm_sub_epi32(a, b); }
+    static N NMul(N a, N b) { return _mm_mullo_epi16(a, b); }  // the low 16 bits, high half 0
+    template <int n>
+    static N NShiftRight(N a) { return _mm_srli_epi32(a, n); }
+    template <int n>
+    static N NShiftLeft(N a) { return _mm_slli_epi32(a, n); }  // the result within 16 bits
+    static N NEqual(N a, N b) { return _mm_cmpeq_epi32(a, b); }
+    static N NGreater(N a, N b) { return _mm_cmpgt_epi32(a, b); }
+    // The word maximum serves: the high halves are 0 and the values below 2^15.
+    static N NMax(N a, N b) { return _mm_max_epi16(a, b); }
+    static N NAndNot(N a, N b) { return _mm_andnot_si128(a, b); }
+    static N NSelect(N mask, N a, N b) { return Select(mask, a, b); }
+    static bool NAny(N mask) { return _mm_movemask_epi8(mask) != 0; }
+    static AlphaKind KindOf(N alphas) {
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alphas, Zero())) == 0xFFFF) return kAlphaClear;
+        return _mm_movemask_epi8(_mm_cmpeq_epi32(alphas, Set(255))) == 0xFFFF ? kAlphaOpaque
+                                                                               : kAlphaMixed;
+    }
+    static N ShareDivide(N k, N q) { return DivideTrunc(_mm_slli_epi32(k, 8), q); }
+    static V Pair(N low, N high) { return _mm_or_si128(low, _mm_slli_epi32(high, 16)); }
+};
+
 // Two SSE2 vectors taken as one of eight lanes: the blend rows test and branch once per eight
 // pixels, as the AVX2 form does, and the two halves' arithmetic runs side by side.
 struct Vec128x2 {
@@ -242,6 +273,22 @@ struct Vec128x2 {
     static V Pair(N low, N high) {
         return {_mm_unpacklo_epi16(low, high), _mm_unpackhi_epi16(low, high)};
     }
+    // The halves of a group: four pixels each, and their small values in Vec128Half's form.
+    using Half = Vec128Half;
+    static Half::V Low(V a) { return a.lo; }
+    static Half::V High(V a) { return a.hi; }
+    // The kinds of the halves' alphas, from the same bytes as KindOf.
+    static void HalfKinds(N alphas, AlphaKind& low, AlphaKind& high) {
+        const auto bytes =
+            static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi16(alphas, alphas)));
+        auto kind = [](uint32_t four) {
+            return four == 0 ? kAlphaClear : four == ~0u ? kAlphaOpaque : kAlphaMixed;
+        };
+        low = kind(static_cast<uint32_t>(bytes));
+        high = kind(static_cast<uint32_t>(bytes >> 32));
+    }
+    static Half::N LowValues(N a) { return _mm_unpacklo_epi16(a, _mm_setzero_si128()); }
+    static Half::N HighValues(N a) { return _mm_unpackhi_epi16(a, _mm_setzero_si128()); }
 };
 
 #if defined(__AVX2__)

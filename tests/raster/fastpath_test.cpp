@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -251,6 +252,41 @@ TEST(BlendRowsPaths, BlocksInsideWiderPictures) {
                 ASSERT_EQ(slow[i], want) << "reference at " << i;
                 ASSERT_EQ(fast[i], want) << path.name << " at " << i << ", width " << width
                                          << ", opacity " << int(opacity);
+            }
+        }
+    }
+}
+
+// A round icon with a soft edge, as the dock draws them: its rows start and end with groups
+// whose halves are transparent or opaque beside a partly covered one, at every offset of the
+// disc against the groups, over destinations transparent, opaque, of one partial alpha and of
+// random alphas.
+TEST(BlendRowsPaths, RoundIconEdges) {
+    constexpr int kSize = 40, kWidth = 48;
+    PixelSource pixels(29);
+    for (const RowsPath& path : RowsPaths()) {
+        if (!path.available) continue;
+        for (int shift = 0; shift < 8; ++shift) {
+            std::vector<Pixel> src = pixels.Row(kWidth * kSize);
+            for (int y = 0; y < kSize; ++y) {
+                for (int x = 0; x < kWidth; ++x) {
+                    const double r = std::hypot(x - shift - kSize / 2.0, y - kSize / 2.0);
+                    const double cover = std::clamp(kSize * 0.45 - r, 0.0, 1.0);
+                    Pixel& p = src[y * kWidth + x];
+                    p = static_cast<Pixel>(cover * 255.0 + 0.5) << 24 | (p & 0xFFFFFF);
+                }
+            }
+            for (int da : {0, 255, 128, -1}) {  // -1: random alphas
+                std::vector<Pixel> dst = pixels.Row(kWidth * kSize);
+                if (da >= 0)
+                    for (Pixel& p : dst) p = static_cast<Pixel>(da) << 24 | (p & 0xFFFFFF);
+                for (uint8_t opacity : {255, 128}) {
+                    std::vector<Pixel> fast = dst, slow = dst;
+                    path.fn(fast.data(), kWidth, src.data(), kWidth, kWidth, kSize, opacity);
+                    BlendRowsScalar(slow.data(), kWidth, src.data(), kWidth, kWidth, kSize, opacity);
+                    ASSERT_EQ(fast, slow) << path.name << ", shift " << shift << ", alpha " << da
+                                          << ", opacity " << int(opacity);
+                }
             }
         }
     }
