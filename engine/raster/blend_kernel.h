@@ -151,7 +151,7 @@ struct BlendKernel {
     template <bool kFull>
     QL_VEC_INLINE static void GroupTo(uint32_t* out, V s, N sa, V d, N o1) {
         const N da = Vec::Alphas16(d);
-        const AlphaKind kind = Vec::KindOf(da);
+        const AlphaKind kind = Vec::KindOf(d, da);
         if (kind == kAlphaOpaque) return Vec::Store(out, OverOpaque<kFull>(s, d, sa, o1));
         if (kind == kAlphaClear) return Vec::Store(out, OverClear<kFull>(s, d, sa, o1));
         GeneralTo<kFull>(out, s, sa, d, da, o1);
@@ -173,7 +173,7 @@ struct BlendKernel {
             const V s = Vec::Load(src + i);
             i += L;
             const N sa = Vec::Alphas16(s);
-            const AlphaKind kind = Vec::KindOf(sa);
+            const AlphaKind kind = Vec::KindOf(s, sa);
             if (kind == kAlphaClear) {
                 // A long transparent span is passed over 4 × L pixels at a time; the wide test
                 // is tried only once the next group is transparent too, so that the short
@@ -220,7 +220,7 @@ struct BlendKernel {
             for (; i + L <= width; i += L) {
                 const V s = Vec::Load(src + i);
                 const N sa = Vec::Alphas16(s);
-                const AlphaKind kind = Vec::KindOf(sa);
+                const AlphaKind kind = Vec::KindOf(s, sa);
                 if (kind == kAlphaClear) {
                     Vec::Store(dst + i, Vec::Load(under + i));
                 } else if (kFull && kind == kAlphaOpaque) {

@@ -248,6 +248,7 @@ struct Vec128x2 {
     static bool NAny(N mask) { return _mm_movemask_epi8(mask) != 0; }
     // Whether alphas (each 0 … 255) are all 0, all 255 or mixed: their eight bytes in one
     // general register answer both questions with a compare each.
+    static AlphaKind KindOf(V, N alphas) { return KindOf(alphas); }
     static AlphaKind KindOf(N alphas) {
         const auto bytes =
             static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi16(alphas, alphas)));
@@ -361,6 +362,8 @@ struct Vec256 {
     static N NAndNot(N a, N b) { return _mm256_andnot_si256(a, b); }
     static N NSelect(N mask, N a, N b) { return Select(mask, a, b); }
     static bool NAny(N mask) { return !_mm256_testz_si256(mask, mask); }
+    // From the pixels themselves: the tests need not wait for the shift.
+    static AlphaKind KindOf(V pixels, N) { return Alphas(pixels); }
     static AlphaKind KindOf(N alphas) {
         if (_mm256_testz_si256(alphas, alphas)) return kAlphaClear;
         return _mm256_testc_si256(alphas, Set(255)) ? kAlphaOpaque : kAlphaMixed;
