@@ -246,12 +246,21 @@ struct Vec128x2 {
     static N NAndNot(N a, N b) { return _mm_andnot_si128(a, b); }  // ~a & b
     static N NSelect(N mask, N a, N b) { return H::Select(mask, a, b); }
     static bool NAny(N mask) { return _mm_movemask_epi8(mask) != 0; }
-    // Whether alphas (each 0 … 255) are all 0, all 255 or mixed: their eight bytes in one
-    // general register answer both questions with a compare each.
+    // The eight alphas (each 0 … 255) as the bytes of one general register, pixel 0 lowest.
+    static uint64_t AlphaBytes(N alphas) {
+        const __m128i bytes = _mm_packus_epi16(alphas, alphas);
+#if defined(__x86_64__)
+        return static_cast<uint64_t>(_mm_cvtsi128_si64(bytes));
+#else
+        return static_cast<uint32_t>(_mm_cvtsi128_si32(bytes)) |
+               uint64_t{static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_epi64(bytes, 32)))} << 32;
+#endif
+    }
+    // Whether alphas are all 0, all 255 or mixed: their eight bytes in one general register
+    // answer both questions with a compare each.
     static AlphaKind KindOf(V, N alphas) { return KindOf(alphas); }
     static AlphaKind KindOf(N alphas) {
-        const auto bytes =
-            static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi16(alphas, alphas)));
+        const uint64_t bytes = AlphaBytes(alphas);
         if (bytes == 0) return kAlphaClear;
         return bytes == ~uint64_t{0} ? kAlphaOpaque : kAlphaMixed;
     }
@@ -280,8 +289,7 @@ struct Vec128x2 {
     static Half::V High(V a) { return a.hi; }
     // The kinds of the halves' alphas, from the same bytes as KindOf.
     static void HalfKinds(N alphas, AlphaKind& low, AlphaKind& high) {
-        const auto bytes =
-            static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi16(alphas, alphas)));
+        const uint64_t bytes = AlphaBytes(alphas);
         auto kind = [](uint32_t four) {
             return four == 0 ? kAlphaClear : four == ~0u ? kAlphaOpaque : kAlphaMixed;
         };
