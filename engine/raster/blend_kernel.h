@@ -18,85 +18,89 @@ namespace {
 template <class Vec>
 struct BlendKernel {
     using V = typename Vec::V;
+    using N = typename Vec::N;
     static constexpr int L = Vec::kLanes;
 
     QL_VEC_INLINE static V AlphaMask() { return Vec::Set(0xFF000000u); }
 
-    // The colour of (s × n + d × (256 − n)) >> 8 for a share n (0 … 256) in each lane, alpha
-    // byte 0. Two channels share a lane as 16-bit words (blue and red where they lie, green and
-    // alpha shifted down a byte), so nothing is unpacked; each word computes d × 256 + (s − d) × n
-    // modulo 2^16, which is exact because the true sum lies in 0 … 65280.
-    QL_VEC_INLINE static V MixColour(V s, V d, V n) {
-        const V nn = Vec::Or(n, Vec::template ShiftLeft32<16>(n));
+    // The pixels (s × n + d × (256 − n)) >> 8 per colour channel and
+    // d_a + ((255 − d_a) × w) >> 8 for the alpha, given nn = n | n << 16 and nw = n | w << 16
+    // per lane for a share n (0 … 256) and a weight w (0 … 256). Two channels share a lane as
+    // 16-bit words (blue and red where they lie, green and alpha shifted down a byte), so
+    // nothing is unpacked; each word computes d × 256 + (s − d) × n modulo 2^16, exact because
+    // the true sum lies in 0 … 65280. The alpha word is the same mix with the source's alpha
+    // taken as 255 and w for n: d_a × 256 + (255 − d_a) × w.
+    QL_VEC_INLINE static V Mix(V s, V d, V nn, V nw) {
         const V lowBytes = Vec::Set(0x00FF00FFu);
         const V even = Vec::template ShiftRight16<8>(
             Vec::Add16(Vec::template ShiftLeft16<8>(d),
                        Vec::Mul16(Vec::Sub16(Vec::And(s, lowBytes), Vec::And(d, lowBytes)), nn)));
+        const V sOdd = Vec::Or(Vec::template ShiftRight16<8>(s), Vec::Set(0x00FF0000u));
         const V odd = Vec::Add16(
             Vec::AndNot(lowBytes, d),
-            Vec::Mul16(Vec::Sub16(Vec::template ShiftRight16<8>(s),
-                                  Vec::template ShiftRight16<8>(d)),
-                       nn));
-        return Vec::Or(even, Vec::And(odd, Vec::Set(0x0000FF00u)));
+            Vec::Mul16(Vec::Sub16(sOdd, Vec::template ShiftRight16<8>(d)), nw));
+        return Vec::Or(even, Vec::AndNot(lowBytes, odd));
     }
 
     // Coverage k = ((sa + 1) × (opacity + 1)) >> 8, sa + 1 at full opacity, 0 for a
     // transparent source. Below full opacity the product is 0 for sa = 0 by itself, since
     // opacity + 1 < 256; products stay under 2^16, so 16-bit multiplies give them exactly.
     template <bool kFull>
-    QL_VEC_INLINE static V Coverage(V sa, V o1) {
-        const V sa1 = Vec::Add32(sa, Vec::Set(1));
-        if (kFull) return Vec::Add32(sa1, Vec::Equal32(sa, Vec::Zero()));
-        return Vec::template ShiftRight32<8>(Vec::Mul16(sa1, o1));
+    QL_VEC_INLINE static N Coverage(N sa, N o1) {
+        if (kFull) return Vec::NSub(sa, Vec::NGreater(sa, Vec::NZero()));
+        return Vec::template NShiftRight<8>(Vec::NMul(Vec::NAdd(sa, Vec::NSet(1)), o1));
     }
 
-    // Over opaque destinations: the share is the coverage and the alpha stays 255.
+    // Over opaque destinations: the share is the coverage, and the alpha word gives 255
+    // whatever its weight.
     template <bool kFull>
-    QL_VEC_INLINE static V OverOpaque(V s, V d, V o1) {
-        const V k = Coverage<kFull>(Vec::template ShiftRight32<24>(s), o1);
-        return Vec::Or(MixColour(s, d, k), AlphaMask());
+    QL_VEC_INLINE static V OverOpaque(V s, V d, N sa, N o1) {
+        const N k = Coverage<kFull>(sa, o1);
+        const V kk = Vec::Pair(k, k);
+        return Mix(s, d, kk, kk);
     }
 
     // Over transparent destinations: the source colour with its alpha scaled by the opacity
     // (unchanged at full opacity), except where the source is transparent too.
     template <bool kFull>
-    QL_VEC_INLINE static V OverClear(V s, V d, V o1) {
-        const V sa = Vec::template ShiftRight32<24>(s);
+    QL_VEC_INLINE static V OverClear(V s, V d, N sa, N o1) {
         V out = s;
         if (!kFull) {
-            const V a = Vec::template ShiftRight32<8>(Vec::Mul16(o1, sa));
-            out = Vec::Or(Vec::And(s, Vec::Set(0x00FFFFFFu)), Vec::template ShiftLeft32<24>(a));
+            const N a = Vec::template NShiftRight<8>(Vec::NMul(o1, sa));
+            out = Vec::Or(Vec::And(s, Vec::Set(0x00FFFFFFu)),
+                          Vec::Pair(Vec::NZero(), Vec::template NShiftLeft<8>(a)));
         }
-        return Vec::Select(Vec::Equal32(sa, Vec::Zero()), d, out);
+        const N clear = Vec::NEqual(sa, Vec::NZero());
+        return Vec::Select(Vec::Pair(clear, clear), d, out);
     }
 
     // Any destinations. A destination alpha of 255 is counted as 256 in q, which makes q = 256
     // and the quotient k itself, as the rule takes it. At full opacity the general lanes also
-    // give the rule's answer over a transparent destination (q = k, so N = 256, and the alpha
-    // (255 × (sa + 1)) >> 8 is sa), so only lower opacities need that case apart.
+    // give the rule's answer over a transparent destination (q = k, so n = 256, and the alpha
+    // (255 × (sa + 1)) >> 8 is sa), so only lower opacities need that case apart: there n = 256
+    // gives the source colour and a weight w = a + 1 the alpha a = ((opacity + 1) × sa) >> 8,
+    // as (255 × (a + 1)) >> 8 = a for a < 256.
     template <bool kFull>
-    QL_VEC_INLINE static V General(V s, V d, V o1) {
-        const V sa = Vec::template ShiftRight32<24>(s), da = Vec::template ShiftRight32<24>(d);
-        const V k = Coverage<kFull>(sa, o1);
-        const V daCounted = Vec::Sub32(da, Vec::Equal32(da, Vec::Set(255)));
+    QL_VEC_INLINE static V General(V s, V d, N sa, N da, N o1) {
+        const N k = Coverage<kFull>(sa, o1);
+        const N daCounted = Vec::NSub(da, Vec::NEqual(da, Vec::NSet(255)));
         // Products stay within 16 bits except (256 − 0) × 256, whose wrap to 0 leaves q = 0: a
         // transparent source, whose share is 0 whatever q is.
-        V q = Vec::Add32(
-            Vec::template ShiftRight32<8>(Vec::Mul16(Vec::Sub32(Vec::Set(256), k), daCounted)), k);
-        q = Vec::AtLeastOne(q);
-        const V n = Vec::DivideTrunc(Vec::template ShiftLeft32<8>(k), q);
-        const V alpha = Vec::Add32(
-            da, Vec::template ShiftRight32<8>(Vec::Mul16(Vec::Sub32(Vec::Set(255), da), k)));
-        const V general = Vec::Or(MixColour(s, d, n), Vec::template ShiftLeft32<24>(alpha));
-        if (kFull) return general;
-
-        const V daZero = Vec::Equal32(da, Vec::Zero());
-        if (Vec::NoneOf(daZero, daZero)) return general;
-        const V overClear =
-            Vec::Or(Vec::And(s, Vec::Set(0x00FFFFFFu)),
-                    Vec::template ShiftLeft32<24>(Vec::template ShiftRight32<8>(Vec::Mul16(o1, sa))));
-        return Vec::Select(daZero, Vec::Select(Vec::Equal32(sa, Vec::Zero()), d, overClear),
-                           general);
+        const N q = Vec::NMax(
+            Vec::NAdd(Vec::template NShiftRight<8>(Vec::NMul(Vec::NSub(Vec::NSet(256), k), daCounted)),
+                      k),
+            Vec::NSet(1));
+        N n = Vec::ShareDivide(k, q);
+        N w = k;
+        if (!kFull) {
+            const N overClear = Vec::NAndNot(Vec::NEqual(sa, Vec::NZero()), Vec::NEqual(da, Vec::NZero()));
+            if (Vec::NAny(overClear)) {
+                n = Vec::NSelect(overClear, Vec::NSet(256), n);
+                const N a = Vec::template NShiftRight<8>(Vec::NMul(o1, sa));
+                w = Vec::NSelect(overClear, Vec::NAdd(a, Vec::NSet(1)), w);
+            }
+        }
+        return Mix(s, d, Vec::Pair(n, n), Vec::Pair(n, w));
     }
 
     // True when none of the 4 × L pixels from p has any alpha.
@@ -106,25 +110,70 @@ struct BlendKernel {
         return Vec::NoneOf(any, AlphaMask());
     }
 
-    // One group of L pixels whose source is not wholly transparent.
+    // Groups made of two halves (SSE2): at the edges of round icons one half is often
+    // transparent or opaque.
+    static constexpr bool kHasHalves = requires { typename Vec::Half; };
+
+    // A half of a group, at half width: the destination where the source is transparent, the
+    // source where it is opaque at full opacity, the general arithmetic otherwise.
+    template <bool kFull, class HalfV, class HalfN>
+    QL_VEC_INLINE static void HalfTo(uint32_t* out, HalfV s, HalfN sa, AlphaKind kind, HalfV d,
+                                     HalfN da, HalfN o1) {
+        using Half = typename Vec::Half;
+        if (kind == kAlphaClear) return Half::Store(out, d);
+        if (kFull && kind == kAlphaOpaque) return Half::Store(out, s);
+        Half::Store(out, BlendKernel<Half>::template General<kFull>(s, d, sa, da, o1));
+    }
+
+    // The general arithmetic of a group, each half apart when one of them needs none.
     template <bool kFull>
-    QL_VEC_INLINE static V Group(V s, V d, V o1) {
-        const AlphaKind kind = Vec::Alphas(d);
-        if (kind == kAlphaOpaque) return OverOpaque<kFull>(s, d, o1);
-        if (kind == kAlphaClear) return OverClear<kFull>(s, d, o1);
-        return General<kFull>(s, d, o1);
+    QL_VEC_INLINE static void GeneralTo(uint32_t* out, V s, N sa, V d, N da, N o1) {
+        if constexpr (kHasHalves) {
+            AlphaKind low, high;
+            Vec::HalfKinds(sa, low, high);
+            auto arithmetic = [](AlphaKind k) {
+                return k == kAlphaMixed || (!kFull && k == kAlphaOpaque);
+            };
+            if (!arithmetic(low) || !arithmetic(high)) {
+                const auto o1Half = Vec::LowValues(o1);
+                HalfTo<kFull>(out, Vec::Low(s), Vec::LowValues(sa), low, Vec::Low(d),
+                              Vec::LowValues(da), o1Half);
+                HalfTo<kFull>(out + L / 2, Vec::High(s), Vec::HighValues(sa), high, Vec::High(d),
+                              Vec::HighValues(da), o1Half);
+                return;
+            }
+        }
+        Vec::Store(out, General<kFull>(s, d, sa, da, o1));
+    }
+
+    // One group of L pixels whose source is not wholly transparent, sa its alphas, blended
+    // over d and stored at out.
+    template <bool kFull>
+    QL_VEC_INLINE static void GroupTo(uint32_t* out, V s, N sa, V d, N o1) {
+        const N da = Vec::Alphas16(d);
+        const AlphaKind kind = Vec::KindOf(d, da);
+        if (kind == kAlphaOpaque) return Vec::Store(out, OverOpaque<kFull>(s, d, sa, o1));
+        if (kind == kAlphaClear) return Vec::Store(out, OverClear<kFull>(s, d, sa, o1));
+        GeneralTo<kFull>(out, s, sa, d, da, o1);
+    }
+
+    // The general arithmetic for any group.
+    template <bool kFull>
+    QL_VEC_INLINE static V Any(V s, V d, N o1) {
+        return General<kFull>(s, d, Vec::Alphas16(s), Vec::Alphas16(d), o1);
     }
 
     // One row, L pixels at a time; the last 1 … L − 1 pixels are moved in as a group whose
     // missing lanes are transparent sources and are never written back.
     template <bool kFull>
-    QL_VEC_INLINE static void Row(uint32_t* dst, const uint32_t* src, int32_t count, V o1) {
+    QL_VEC_INLINE static void Row(uint32_t* dst, const uint32_t* src, int32_t count, N o1) {
         const V alphaMask = AlphaMask();
         int32_t i = 0;
         while (i + L <= count) {
             const V s = Vec::Load(src + i);
             i += L;
-            const AlphaKind kind = Vec::Alphas(s);
+            const N sa = Vec::Alphas16(s);
+            const AlphaKind kind = Vec::KindOf(s, sa);
             if (kind == kAlphaClear) {
                 // A long transparent span is passed over 4 × L pixels at a time; the wide test
                 // is tried only once the next group is transparent too, so that the short
@@ -140,19 +189,19 @@ struct BlendKernel {
                 Vec::Store(d, s);  // opaque source at full opacity: the source itself
                 continue;
             }
-            Vec::Store(d, Group<kFull>(s, Vec::Load(d), o1));
+            GroupTo<kFull>(d, s, sa, Vec::Load(d), o1);
         }
         const int n = count - i;
         if (n == 0) return;
         const V s = Vec::LoadFirst(src + i, n);
         if (Vec::NoneOf(s, alphaMask)) return;
-        Vec::StoreFirst(dst + i, General<kFull>(s, Vec::LoadFirst(dst + i, n), o1), n);
+        Vec::StoreFirst(dst + i, Any<kFull>(s, Vec::LoadFirst(dst + i, n), o1), n);
     }
 
     template <bool kFull>
     static void Rows(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride,
                      int32_t width, int32_t rows, uint8_t opacity) {
-        const V o1 = Vec::Set(static_cast<uint32_t>(opacity) + 1);
+        const N o1 = Vec::NSet(static_cast<uint16_t>(opacity + 1));
         for (int32_t r = 0; r < rows; ++r, dst += dstStride, src += srcStride) {
             Row<kFull>(dst, src, width, o1);
         }
@@ -165,24 +214,25 @@ struct BlendKernel {
     static void OntoRows(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* under,
                          ptrdiff_t underStride, const uint32_t* src, ptrdiff_t srcStride,
                          int32_t width, int32_t rows, uint8_t opacity) {
-        const V o1 = Vec::Set(static_cast<uint32_t>(opacity) + 1);
+        const N o1 = Vec::NSet(static_cast<uint16_t>(opacity + 1));
         for (int32_t r = 0; r < rows; ++r, dst += dstStride, under += underStride, src += srcStride) {
             int32_t i = 0;
             for (; i + L <= width; i += L) {
                 const V s = Vec::Load(src + i);
-                const AlphaKind kind = Vec::Alphas(s);
+                const N sa = Vec::Alphas16(s);
+                const AlphaKind kind = Vec::KindOf(s, sa);
                 if (kind == kAlphaClear) {
                     Vec::Store(dst + i, Vec::Load(under + i));
                 } else if (kFull && kind == kAlphaOpaque) {
                     Vec::Store(dst + i, s);
                 } else {
-                    Vec::Store(dst + i, Group<kFull>(s, Vec::Load(under + i), o1));
+                    GroupTo<kFull>(dst + i, s, sa, Vec::Load(under + i), o1);
                 }
             }
             if (i < width) {
                 const int n = width - i;
                 const V s = Vec::LoadFirst(src + i, n);
-                Vec::StoreFirst(dst + i, General<kFull>(s, Vec::LoadFirst(under + i, n), o1), n);
+                Vec::StoreFirst(dst + i, Any<kFull>(s, Vec::LoadFirst(under + i, n), o1), n);
             }
         }
     }
@@ -201,7 +251,7 @@ struct BlendKernel {
     static void OntoClearRows(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src,
                               ptrdiff_t srcStride, int32_t width, int32_t rows, uint8_t opacity,
                               uint32_t background) {
-        const V o1 = Vec::Set(static_cast<uint32_t>(opacity) + 1);
+        const N o1 = Vec::NSet(static_cast<uint16_t>(opacity + 1));
         const V bg = Vec::Set(background);
         const V alphaMask = AlphaMask();
         for (int32_t r = 0; r < rows; ++r, dst += dstStride, src += srcStride) {
@@ -210,7 +260,7 @@ struct BlendKernel {
                 const V s = Vec::Load(src + i);
                 i += L;
                 if (!Vec::NoneOf(s, alphaMask)) {
-                    Vec::Store(dst + i - L, OverClear<kFull>(s, bg, o1));
+                    Vec::Store(dst + i - L, OverClear<kFull>(s, bg, Vec::Alphas16(s), o1));
                     continue;
                 }
                 Vec::Store(dst + i - L, bg);
@@ -223,7 +273,8 @@ struct BlendKernel {
             }
             if (i < width) {
                 const int n = width - i;
-                Vec::StoreFirst(dst + i, OverClear<kFull>(Vec::LoadFirst(src + i, n), bg, o1), n);
+                const V s = Vec::LoadFirst(src + i, n);
+                Vec::StoreFirst(dst + i, OverClear<kFull>(s, bg, Vec::Alphas16(s), o1), n);
             }
         }
     }

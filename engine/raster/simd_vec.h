@@ -102,6 +102,37 @@ struct Vec128 {
     }
 };
 
+// One SSE2 vector of four pixels with the small per-pixel values of Vec128x2 in 32-bit lanes
+// (their high halves zero): the half of an eight-pixel group that the blend rows work out
+// alone when the other half needs no arithmetic.
+struct Vec128Half : Vec128 {
+    using N = __m128i;
+    static N Alphas16(V a) { return _mm_srli_epi32(a, 24); }
+    static N NSet(uint16_t x) { return Set(x); }
+    static N NZero() { return Zero(); }
+    static N NAdd(N a, N b) { return _mm_add_epi32(a, b); }
+    static N NSub(N a, N b) { return _mm_sub_epi32(a, b); }
+    static N NMul(N a, N b) { return _mm_mullo_epi16(a, b); }  // the low 16 bits, high half 0
+    template <int n>
+    static N NShiftRight(N a) { return _mm_srli_epi32(a, n); }
+    template <int n>
+    static N NShiftLeft(N a) { return _mm_slli_epi32(a, n); }  // the result within 16 bits
+    static N NEqual(N a, N b) { return _mm_cmpeq_epi32(a, b); }
+    static N NGreater(N a, N b) { return _mm_cmpgt_epi32(a, b); }
+    // The word maximum serves: the high halves are 0 and the values below 2^15.
+    static N NMax(N a, N b) { return _mm_max_epi16(a, b); }
+    static N NAndNot(N a, N b) { return _mm_andnot_si128(a, b); }
+    static N NSelect(N mask, N a, N b) { return Select(mask, a, b); }
+    static bool NAny(N mask) { return _mm_movemask_epi8(mask) != 0; }
+    static AlphaKind KindOf(N alphas) {
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alphas, Zero())) == 0xFFFF) return kAlphaClear;
+        return _mm_movemask_epi8(_mm_cmpeq_epi32(alphas, Set(255))) == 0xFFFF ? kAlphaOpaque
+                                                                               : kAlphaMixed;
+    }
+    static N ShareDivide(N k, N q) { return DivideTrunc(_mm_slli_epi32(k, 8), q); }
+    static V Pair(N low, N high) { return _mm_or_si128(low, _mm_slli_epi32(high, 16)); }
+};
+
 // Two SSE2 vectors taken as one of eight lanes: the blend rows test and branch once per eight
 // pixels, as the AVX2 form does, and the two halves' arithmetic runs side by side.
 struct Vec128x2 {
@@ -116,15 +147,34 @@ struct Vec128x2 {
         H::Store(p, v.lo);
         H::Store(p + 4, v.hi);
     }
+    // Moved in pieces of two and one pixels rather than through memory: a row's last group
+    // would otherwise pay a call to memcpy and a store-forwarding stall each way.
     static V LoadFirst(const uint32_t* p, int n) {
-        uint32_t lanes[kLanes] = {0, 0, 0, 0, 0, 0, 0, 0};
-        std::memcpy(lanes, p, static_cast<size_t>(n) * 4);
-        return Load(lanes);
+        if (n >= 4) return {H::Load(p), LoadFew(p + 4, n - 4)};
+        return {LoadFew(p, n), H::Zero()};
     }
     static void StoreFirst(uint32_t* p, V v, int n) {
-        uint32_t lanes[kLanes];
-        Store(lanes, v);
-        std::memcpy(p, lanes, static_cast<size_t>(n) * 4);
+        if (n >= 4) {
+            H::Store(p, v.lo);
+            StoreFew(p + 4, v.hi, n - 4);
+        } else {
+            StoreFew(p, v.lo, n);
+        }
+    }
+    // The first n (0 … 3) lanes of one vector, the others 0; and their store back.
+    static __m128i LoadFew(const uint32_t* p, int n) {
+        __m128i v = _mm_setzero_si128();
+        if (n & 1) v = _mm_cvtsi32_si128(static_cast<int>(p[n - 1]));
+        if (n & 2) v = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), v);
+        return v;
+    }
+    static void StoreFew(uint32_t* p, __m128i v, int n) {
+        if (n & 2) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+            v = _mm_unpackhi_epi64(v, v);
+            p += 2;
+        }
+        if (n & 1) *p = static_cast<uint32_t>(_mm_cvtsi128_si32(v));
     }
     static V Set(uint32_t x) { return {H::Set(x), H::Set(x)}; }
     static V Zero() { return {H::Zero(), H::Zero()}; }
@@ -172,6 +222,82 @@ struct Vec128x2 {
         const __m128i opaque = _mm_cmpeq_epi16(alphas, _mm_set1_epi16(255));
         return _mm_movemask_epi8(opaque) == 0xFFFF ? kAlphaOpaque : kAlphaMixed;
     }
+
+    // One small value per pixel (0 … 65535; signed comparisons want 0 … 32767) in a 16-bit
+    // word, all eight pixels in one vector: the per-pixel alpha arithmetic of the blend rows
+    // (coverage, divisor, share) costs one instruction for eight pixels instead of two.
+    using N = __m128i;
+    // The eight alpha bytes, pixels in order.
+    static N Alphas16(V a) {
+        return _mm_packs_epi32(_mm_srli_epi32(a.lo, 24), _mm_srli_epi32(a.hi, 24));
+    }
+    static N NSet(uint16_t x) { return _mm_set1_epi16(static_cast<short>(x)); }
+    static N NZero() { return _mm_setzero_si128(); }
+    static N NAdd(N a, N b) { return _mm_add_epi16(a, b); }
+    static N NSub(N a, N b) { return _mm_sub_epi16(a, b); }
+    static N NMul(N a, N b) { return _mm_mullo_epi16(a, b); }  // the low 16 bits
+    template <int n>
+    static N NShiftRight(N a) { return _mm_srli_epi16(a, n); }
+    template <int n>
+    static N NShiftLeft(N a) { return _mm_slli_epi16(a, n); }
+    static N NEqual(N a, N b) { return _mm_cmpeq_epi16(a, b); }
+    static N NGreater(N a, N b) { return _mm_cmpgt_epi16(a, b); }
+    static N NMax(N a, N b) { return _mm_max_epi16(a, b); }
+    static N NAndNot(N a, N b) { return _mm_andnot_si128(a, b); }  // ~a & b
+    static N NSelect(N mask, N a, N b) { return H::Select(mask, a, b); }
+    static bool NAny(N mask) { return _mm_movemask_epi8(mask) != 0; }
+    // The eight alphas (each 0 … 255) as the bytes of one general register, pixel 0 lowest.
+    static uint64_t AlphaBytes(N alphas) {
+        const __m128i bytes = _mm_packus_epi16(alphas, alphas);
+#if defined(__x86_64__)
+        return static_cast<uint64_t>(_mm_cvtsi128_si64(bytes));
+#else
+        return static_cast<uint32_t>(_mm_cvtsi128_si32(bytes)) |
+               uint64_t{static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_epi64(bytes, 32)))} << 32;
+#endif
+    }
+    // Whether alphas are all 0, all 255 or mixed: their eight bytes in one general register
+    // answer both questions with a compare each.
+    static AlphaKind KindOf(V, N alphas) { return KindOf(alphas); }
+    static AlphaKind KindOf(N alphas) {
+        const uint64_t bytes = AlphaBytes(alphas);
+        if (bytes == 0) return kAlphaClear;
+        return bytes == ~uint64_t{0} ? kAlphaOpaque : kAlphaMixed;
+    }
+    // floor(256 × k / q) for 0 ≤ k ≤ q ≤ 256, q ≥ 1. The words widen to 32-bit lanes as
+    // 65536 k (exact in a float) and q; the float quotient x = 65536 k / q ≤ 65536 is
+    // correctly rounded, so it is off by at most half an ulp, 2^-9 below 2^16, while a
+    // quotient that is not whole lies at least 1/q ≥ 2^-8 below the next integer: truncation
+    // gives floor(x), and floor(x) >> 8 is floor(x / 256).
+    static N ShareDivide(N k, N q) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128 kLo = _mm_cvtepi32_ps(_mm_unpacklo_epi16(zero, k));
+        const __m128 kHi = _mm_cvtepi32_ps(_mm_unpackhi_epi16(zero, k));
+        const __m128 qLo = _mm_cvtepi32_ps(_mm_unpacklo_epi16(q, zero));
+        const __m128 qHi = _mm_cvtepi32_ps(_mm_unpackhi_epi16(q, zero));
+        const __m128i xLo = _mm_cvttps_epi32(_mm_div_ps(kLo, qLo));
+        const __m128i xHi = _mm_cvttps_epi32(_mm_div_ps(kHi, qHi));
+        return _mm_packs_epi32(_mm_srli_epi32(xLo, 8), _mm_srli_epi32(xHi, 8));
+    }
+    // Each pixel's lane as low | high << 16.
+    static V Pair(N low, N high) {
+        return {_mm_unpacklo_epi16(low, high), _mm_unpackhi_epi16(low, high)};
+    }
+    // The halves of a group: four pixels each, and their small values in Vec128Half's form.
+    using Half = Vec128Half;
+    static Half::V Low(V a) { return a.lo; }
+    static Half::V High(V a) { return a.hi; }
+    // The kinds of the halves' alphas, from the same bytes as KindOf.
+    static void HalfKinds(N alphas, AlphaKind& low, AlphaKind& high) {
+        const uint64_t bytes = AlphaBytes(alphas);
+        auto kind = [](uint32_t four) {
+            return four == 0 ? kAlphaClear : four == ~0u ? kAlphaOpaque : kAlphaMixed;
+        };
+        low = kind(static_cast<uint32_t>(bytes));
+        high = kind(static_cast<uint32_t>(bytes >> 32));
+    }
+    static Half::N LowValues(N a) { return _mm_unpacklo_epi16(a, _mm_setzero_si128()); }
+    static Half::N HighValues(N a) { return _mm_unpackhi_epi16(a, _mm_setzero_si128()); }
 };
 
 #if defined(__AVX2__)
@@ -223,6 +349,37 @@ struct Vec256 {
         if (NoneOf(a, mask)) return kAlphaClear;
         return AllOf(a, mask) ? kAlphaOpaque : kAlphaMixed;
     }
+
+    // One small value per pixel in a 32-bit lane (its high half zero), the same operations
+    // as Vec128x2's words; 16-bit multiplies and shifts serve, as the high halves stay zero.
+    using N = __m256i;
+    static N Alphas16(V a) { return _mm256_srli_epi32(a, 24); }
+    static N NSet(uint16_t x) { return Set(x); }
+    static N NZero() { return Zero(); }
+    static N NAdd(N a, N b) { return _mm256_add_epi32(a, b); }
+    static N NSub(N a, N b) { return _mm256_sub_epi32(a, b); }
+    // The low 16 bits of the product, high half zero.
+    static N NMul(N a, N b) { return _mm256_mullo_epi16(a, b); }
+    template <int n>
+    static N NShiftRight(N a) { return _mm256_srli_epi32(a, n); }
+    template <int n>
+    static N NShiftLeft(N a) { return _mm256_slli_epi32(a, n); }  // the result within 16 bits
+    static N NEqual(N a, N b) { return _mm256_cmpeq_epi32(a, b); }
+    static N NGreater(N a, N b) { return _mm256_cmpgt_epi32(a, b); }
+    static N NMax(N a, N b) { return _mm256_max_epi32(a, b); }
+    static N NAndNot(N a, N b) { return _mm256_andnot_si256(a, b); }
+    static N NSelect(N mask, N a, N b) { return Select(mask, a, b); }
+    static bool NAny(N mask) { return !_mm256_testz_si256(mask, mask); }
+    // From the pixels themselves: the tests need not wait for the shift.
+    static AlphaKind KindOf(V pixels, N) { return Alphas(pixels); }
+    static AlphaKind KindOf(N alphas) {
+        if (_mm256_testz_si256(alphas, alphas)) return kAlphaClear;
+        return _mm256_testc_si256(alphas, Set(255)) ? kAlphaOpaque : kAlphaMixed;
+    }
+    // floor(256 × k / q) for 0 ≤ k ≤ q ≤ 256, q ≥ 1, as DivideTrunc.
+    static N ShareDivide(N k, N q) { return DivideTrunc(_mm256_slli_epi32(k, 8), q); }
+    // Each pixel's lane as low | high << 16; a mask given as both stays a mask.
+    static V Pair(N low, N high) { return _mm256_or_si256(low, _mm256_slli_epi32(high, 16)); }
 };
 #endif
 

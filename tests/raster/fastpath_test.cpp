@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -175,6 +176,39 @@ TEST(BlendRowPaths, EveryAlphaPairInOneRowAtCornerOpacities) {
     }
 }
 
+// Every source alpha over every destination alpha at every opacity: every coverage and divisor
+// the vector share computation meets, and every coverage and destination alpha its grown alpha
+// takes, with channels at 0, 255 and between. Each path against the scalar row.
+TEST(BlendRowPaths, EveryAlphaPairAtEveryOpacity) {
+    std::mt19937 rng(23);
+    auto colour = [&rng] {
+        Pixel c = 0;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const uint32_t pick = rng() % 4;
+            c |= (pick == 0 ? 0u : pick == 1 ? 255u : rng() & 255) << shift;
+        }
+        return c;
+    };
+    std::vector<Pixel> src(65536), dst(65536);
+    for (uint32_t i = 0; i < 65536; ++i) {
+        src[i] = (i >> 8) << 24 | colour();
+        dst[i] = (i & 255) << 24 | colour();
+    }
+    for (const RowPath& path : RowPaths()) {
+        if (!path.available) continue;
+        for (int o = 0; o < 256; ++o) {
+            std::vector<Pixel> fast = dst, slow = dst;
+            path.fn(fast.data(), src.data(), 65536, static_cast<uint8_t>(o));
+            BlendRowScalar(slow.data(), src.data(), 65536, static_cast<uint8_t>(o));
+            const auto diff = std::mismatch(fast.begin(), fast.end(), slow.begin());
+            ASSERT_TRUE(diff.first == fast.end())
+                << path.name << ", opacity " << o << ": " << std::hex << src[diff.first - fast.begin()]
+                << " over " << dst[diff.first - fast.begin()] << " gives " << *diff.first
+                << ", not " << *diff.second;
+        }
+    }
+}
+
 // Spans that the vector paths take whole: sources all transparent, all opaque or uniformly
 // partial over destinations all transparent, all opaque or uniformly partial.
 TEST(BlendRowPaths, UniformSpansTakenWhole) {
@@ -218,6 +252,41 @@ TEST(BlendRowsPaths, BlocksInsideWiderPictures) {
                 ASSERT_EQ(slow[i], want) << "reference at " << i;
                 ASSERT_EQ(fast[i], want) << path.name << " at " << i << ", width " << width
                                          << ", opacity " << int(opacity);
+            }
+        }
+    }
+}
+
+// A round icon with a soft edge, as the dock draws them: its rows start and end with groups
+// whose halves are transparent or opaque beside a partly covered one, at every offset of the
+// disc against the groups, over destinations transparent, opaque, of one partial alpha and of
+// random alphas.
+TEST(BlendRowsPaths, RoundIconEdges) {
+    constexpr int kSize = 40, kWidth = 48;
+    PixelSource pixels(29);
+    for (const RowsPath& path : RowsPaths()) {
+        if (!path.available) continue;
+        for (int shift = 0; shift < 8; ++shift) {
+            std::vector<Pixel> src = pixels.Row(kWidth * kSize);
+            for (int y = 0; y < kSize; ++y) {
+                for (int x = 0; x < kWidth; ++x) {
+                    const double r = std::hypot(x - shift - kSize / 2.0, y - kSize / 2.0);
+                    const double cover = std::clamp(kSize * 0.45 - r, 0.0, 1.0);
+                    Pixel& p = src[y * kWidth + x];
+                    p = static_cast<Pixel>(cover * 255.0 + 0.5) << 24 | (p & 0xFFFFFF);
+                }
+            }
+            for (int da : {0, 255, 128, -1}) {  // -1: random alphas
+                std::vector<Pixel> dst = pixels.Row(kWidth * kSize);
+                if (da >= 0)
+                    for (Pixel& p : dst) p = static_cast<Pixel>(da) << 24 | (p & 0xFFFFFF);
+                for (uint8_t opacity : {255, 128}) {
+                    std::vector<Pixel> fast = dst, slow = dst;
+                    path.fn(fast.data(), kWidth, src.data(), kWidth, kWidth, kSize, opacity);
+                    BlendRowsScalar(slow.data(), kWidth, src.data(), kWidth, kWidth, kSize, opacity);
+                    ASSERT_EQ(fast, slow) << path.name << ", shift " << shift << ", alpha " << da
+                                          << ", opacity " << int(opacity);
+                }
             }
         }
     }
