@@ -126,6 +126,13 @@ void Brighten(Surface* layer, const Rect16& box, int16_t amount) {
     SurfaceAdjustBrightness(layer, layer, &box, &box, amount);
 }
 
+// The whole Surface cleared in one run of vector stores: the clear pixel's bytes differ, so it is
+// no byte fill, and the Surface's own fill copies its filled part, reading as much as it writes.
+void ClearAll(Surface* s) {
+    std::fill_n(s->pixels, static_cast<size_t>(s->width) * static_cast<size_t>(s->height),
+                kClearPixel);
+}
+
 // Brighter while hovered, darker while pressed.
 int16_t HoverAmount() {
     return DockContextInstance().pressed == 1 ? -kHoverBrightness : kHoverBrightness;
@@ -697,7 +704,7 @@ void DockDrawMagnified() {
     if (layer == nullptr) return;
     const int32_t big = g.magnified;
     const DockMagnifiedLayout layout = DockLayOutMagnified(ctx.pointerPos);
-    SurfaceClear(layer, nullptr);
+    ClearAll(layer);
 
     // Neighbours share edge columns and every written pixel replaces the last, so the order
     // is fixed: the hovered icon with its brightness first, then outward to the left, then to
