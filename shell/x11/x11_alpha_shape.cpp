@@ -111,37 +111,6 @@ void AlphaShapeBuilder::EmitBand(int32_t height) {
         rects_.push_back({run.begin, bandTop_, run.end - run.begin, height});
 }
 
-void AlphaShapeRows::Reset(int32_t width, int32_t height) {
-    width_ = std::max(width, 0);
-    rows_.assign(static_cast<size_t>(std::max(height, 0)), {});
-    rects_.clear();
-}
-
-bool AlphaShapeRows::Rescan(int32_t y, const uint32_t* row, uint8_t minAlpha, SimdLevel level) {
-    if (y < 0 || static_cast<size_t>(y) >= rows_.size()) return false;
-    RowRuns(row, 0, width_, minAlpha, std::min(level, SimdLevelOfProcessor()), &scratch_);
-    std::vector<Run>& kept = rows_[static_cast<size_t>(y)];
-    if (scratch_ == kept) return false;
-    kept.swap(scratch_);
-    return true;
-}
-
-const std::vector<ShapeRect>& AlphaShapeRows::Rects(int32_t top, int32_t bottom) {
-    rects_.clear();
-    top = std::max(top, 0);
-    bottom = std::min(bottom, static_cast<int32_t>(rows_.size()));
-    for (int32_t bandTop = top; bandTop < bottom;) {
-        const std::vector<Run>& band = rows_[static_cast<size_t>(bandTop)];
-        int32_t bandBottom = bandTop + 1;
-        while (bandBottom < bottom && rows_[static_cast<size_t>(bandBottom)] == band) ++bandBottom;
-        for (const Run& run : band) {
-            rects_.push_back({run.begin, bandTop, run.end - run.begin, bandBottom - bandTop});
-        }
-        bandTop = bandBottom;
-    }
-    return rects_;
-}
-
 std::vector<ShapeRect> AlphaShapeRectsAt(SimdLevel level, const uint32_t* pixels, int32_t stride,
                                          int32_t left, int32_t top, int32_t right, int32_t bottom,
                                          uint8_t minAlpha) {

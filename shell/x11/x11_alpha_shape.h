@@ -41,25 +41,6 @@ class AlphaShapeBuilder {
     std::vector<ShapeRect> rects_;
 };
 
-// The shape last given to the server, as each row's runs over the whole width, so that a present
-// rescans only the rows it rewrote and sends only the band of rows whose runs changed.
-class AlphaShapeRows {
-  public:
-    // Every row of a picture `width` pixels wide empty: nothing shown.
-    void Reset(int32_t width, int32_t height);
-    // Rescans row y from `row` (all columns read); true when its runs changed.
-    bool Rescan(int32_t y, const uint32_t* row, uint8_t minAlpha, ql::SimdLevel level);
-    // Rectangles of the rows [top, bottom) over the whole width, banded as AlphaShapeRects
-    // gives them.
-    const std::vector<ShapeRect>& Rects(int32_t top, int32_t bottom);
-
-  private:
-    int32_t width_ = 0;
-    std::vector<std::vector<AlphaShapeBuilder::Run>> rows_;
-    std::vector<AlphaShapeBuilder::Run> scratch_;
-    std::vector<ShapeRect> rects_;
-};
-
 // Rectangles covering exactly the pixels of the box [left, right) × [top, bottom) whose alpha
 // (the top byte) is at least minAlpha, without overlaps, in y-x banded order: every run of
 // consecutive rows with the same column runs becomes one band of rectangles sorted by x.

@@ -83,7 +83,7 @@ bool DockWindow::CreateBitmap() {
                 useShm_ = true;
                 bits_ = reinterpret_cast<Pixel*>(address);
                 std::memset(bits_, 0, count * sizeof(Pixel));
-                            return true;
+                return true;
             }
         }
     }
@@ -133,7 +133,7 @@ bool DockWindow::CreateWindow(bool argb) {
     image_ = image;
     argb_ = argb;
     SetProperties();
-    SetWholeShape();
+    UpdateShape(0, 0, place_.width, place_.height, true);
     if (shown_) XMapWindow(c_.x, window_);
     return true;
 }
@@ -227,25 +227,24 @@ void DockWindow::Move(int32_t left, int32_t top) {
     XMoveWindow(c_.x, window_, left, top);
 }
 
-// Each rewritten row is scanned for the shape right after its premultiplication, while it is
-// still in the cache: premultiplication keeps the alpha.
+// Each row is scanned for the shape right after its premultiplication, while it is still in
+// the cache: premultiplication keeps the alpha.
 void DockWindow::Present(const Pixel* frame, const Rect16& rect) {
     if (frame == nullptr || window_ == None) return;
-    const SimdLevel level = SimdLevelActive();
-    int32_t shapeTop = place_.height, shapeBottom = 0;
-    for (int16_t y = rect.top; y < rect.bottom; ++y) {
-        const Rect16 row{rect.left, y, rect.right, static_cast<int16_t>(y + 1)};
-        PremultiplyRect(frame, bits_, place_.width, &row);
-        const Pixel* bits = bits_ + static_cast<size_t>(y) * static_cast<size_t>(place_.width);
-        if (c_.hasShape && shapeRows_.Rescan(y, bits, 1, level)) {
-            shapeTop = std::min<int32_t>(shapeTop, y);
-            shapeBottom = y + 1;
+    const int32_t width = rect.right - rect.left;
+    const int32_t height = rect.bottom - rect.top;
+    if (!c_.hasShape) {
+        PremultiplyRect(frame, bits_, place_.width, &rect);
+    } else {
+        shape_.Begin(rect.left, rect.top, rect.right, 1, SimdLevelActive());
+        for (int16_t y = rect.top; y < rect.bottom; ++y) {
+            const Rect16 row{rect.left, y, rect.right, static_cast<int16_t>(y + 1)};
+            PremultiplyRect(frame, bits_, place_.width, &row);
+            shape_.AddRow(bits_ + static_cast<size_t>(y) * static_cast<size_t>(place_.width));
         }
+        SendShape(shape_.Finish(), rect.left, rect.top, width, height, false);
     }
-    if (shapeTop < shapeBottom) {
-        SendShape(shapeRows_.Rects(shapeTop, shapeBottom), shapeTop, shapeBottom, false);
-    }
-    PutRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    PutRect(rect.left, rect.top, width, height);
 }
 
 void DockWindow::Repaint(int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -268,20 +267,14 @@ void DockWindow::PutRect(int32_t x, int32_t y, int32_t width, int32_t height) {
 
 // Input follows the alpha in both forms, so that clicks on fully transparent pixels reach the
 // windows below; the bounding shape only in the shape form, where nothing else hides them.
-void DockWindow::SetWholeShape() {
+void DockWindow::UpdateShape(int32_t x, int32_t y, int32_t width, int32_t height, bool whole) {
     if (!c_.hasShape) return;
-    shapeRows_.Reset(place_.width, place_.height);
-    const SimdLevel level = SimdLevelActive();
-    for (int32_t y = 0; y < place_.height; ++y) {
-        shapeRows_.Rescan(y, bits_ + static_cast<size_t>(y) * static_cast<size_t>(place_.width), 1,
-                          level);
-    }
-    SendShape(shapeRows_.Rects(0, place_.height), 0, place_.height, true);
+    SendShape(AlphaShapeRects(bits_, place_.width, x, y, x + width, y + height, 1), x, y, width,
+              height, whole);
 }
 
-// The rows [top, bottom) of the shape: set outright, or cut out and filled again.
-void DockWindow::SendShape(const std::vector<ShapeRect>& runs, int32_t top, int32_t bottom,
-                           bool whole) {
+void DockWindow::SendShape(const std::vector<ShapeRect>& runs, int32_t x, int32_t y, int32_t width,
+                           int32_t height, bool whole) {
     std::vector<XRectangle>& rects = shapeRects_;
     rects.clear();
     for (const ShapeRect& r : runs) {
@@ -289,8 +282,8 @@ void DockWindow::SendShape(const std::vector<ShapeRect>& runs, int32_t top, int3
                          static_cast<unsigned short>(r.width),
                          static_cast<unsigned short>(r.height)});
     }
-    XRectangle box{0, static_cast<short>(top), static_cast<unsigned short>(place_.width),
-                   static_cast<unsigned short>(bottom - top)};
+    XRectangle box{static_cast<short>(x), static_cast<short>(y), static_cast<unsigned short>(width),
+                   static_cast<unsigned short>(height)};
     const int count = static_cast<int>(rects.size());
     for (const int kind : {ShapeBounding, ShapeInput}) {
         if (kind == ShapeBounding && argb_) {

@@ -46,9 +46,8 @@ class DockWindow {
     // The window's icon for task lists and switchers: straight-alpha pixels, width × height.
     void SetIcon(const Surface* icon);
 
-    // Premultiplies `rect` of the frame into the bitmap and sends that part to the server; in
-    // the shape form, and for the input shape in both, only the band of rows whose runs of
-    // shown pixels changed is shaped again.
+    // Premultiplies `rect` of the frame into the bitmap and sends that part (and, in the shape
+    // form, that part of the shape) to the server.
     void Present(const Pixel* frame, const Rect16& rect);
     // Sends the exposed part of the bitmap again.
     void Repaint(int32_t x, int32_t y, int32_t width, int32_t height);
@@ -59,8 +58,9 @@ class DockWindow {
     void DestroyWindow();
     void SetProperties();
     void PutRect(int32_t x, int32_t y, int32_t width, int32_t height);
-    void SetWholeShape();
-    void SendShape(const std::vector<ShapeRect>& runs, int32_t top, int32_t bottom, bool whole);
+    void UpdateShape(int32_t x, int32_t y, int32_t width, int32_t height, bool whole);
+    void SendShape(const std::vector<ShapeRect>& runs, int32_t x, int32_t y, int32_t width,
+                   int32_t height, bool whole);
 
     Connection& c_;
     DockWindowPlace place_{};
@@ -76,8 +76,8 @@ class DockWindow {
     Pixel* bits_ = nullptr;  // the shared segment, or heapBits_
     std::vector<Pixel> heapBits_;
     std::vector<unsigned long> iconProperty_;
-    AlphaShapeRows shapeRows_;            // the shape as last sent
-    std::vector<XRectangle> shapeRects_;  // kept for its buffer
+    AlphaShapeBuilder shape_;             // kept for its buffers
+    std::vector<XRectangle> shapeRects_;  // likewise
 };
 
 }  // namespace ql::x11

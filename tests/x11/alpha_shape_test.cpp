@@ -170,54 +170,5 @@ TEST(AlphaShapeRects, VectorScanEqualsThePixelByPixelScan) {
     }
 }
 
-bool SameRects(const std::vector<ShapeRect>& a, const std::vector<ShapeRect>& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i].x != b[i].x || a[i].y != b[i].y || a[i].width != b[i].width ||
-            a[i].height != b[i].height) {
-            return false;
-        }
-    }
-    return true;
-}
-
-void RescanAll(AlphaShapeRows* rows, const Picture& p) {
-    for (int32_t y = 0; y < p.height; ++y) {
-        rows->Rescan(y, p.pixels.data() + y * p.width, 1, SimdLevel::Avx2);
-    }
-}
-
-// The kept rows give the bands a fresh scan of the same rows would: bands that start or end
-// inside a run of equal rows are cut there.
-TEST(AlphaShapeRows, BandsOfKeptRowsEqualAFreshScan) {
-    const Picture p = Draw({"##..#", "##..#", "##..#", ".....", ".ox#.", "#####", "#####"});
-    AlphaShapeRows rows;
-    rows.Reset(p.width, p.height);
-    RescanAll(&rows, p);
-    const std::pair<int32_t, int32_t> bands[] = {{0, 7}, {1, 2}, {1, 5}, {3, 4}, {4, 7}, {2, 2}};
-    for (const auto& [top, bottom] : bands) {
-        SCOPED_TRACE(testing::Message() << "rows " << top << " to " << bottom);
-        const auto fresh = AlphaShapeRects(p.pixels.data(), p.width, 0, top, p.width, bottom, 1);
-        EXPECT_TRUE(SameRects(rows.Rects(top, bottom), fresh));
-    }
-}
-
-// Only a change of which pixels are shown counts: a new colour or a new alpha above the
-// threshold leaves the row as it was, and the shape request can be left out.
-TEST(AlphaShapeRows, RescanReportsOnlyRowsWhoseShownPixelsChanged) {
-    Picture p = Draw({"##..#", "##..#", "....."});
-    AlphaShapeRows rows;
-    rows.Reset(p.width, p.height);
-    EXPECT_TRUE(rows.Rescan(0, p.pixels.data(), 1, SimdLevel::Avx2));    // empty before
-    EXPECT_FALSE(rows.Rescan(2, p.pixels.data() + 10, 1, SimdLevel::Avx2));  // still empty
-    EXPECT_FALSE(rows.Rescan(0, p.pixels.data(), 1, SimdLevel::Avx2));
-    p.pixels[0] = 0x01FFFFFF;  // recoloured, still shown
-    EXPECT_FALSE(rows.Rescan(0, p.pixels.data(), 1, SimdLevel::Scalar));
-    p.pixels[1] = 0x00123456;  // now left out
-    EXPECT_TRUE(rows.Rescan(0, p.pixels.data(), 1, SimdLevel::Scalar));
-    EXPECT_FALSE(rows.Rescan(3, p.pixels.data(), 1, SimdLevel::Avx2));  // no such row
-    EXPECT_TRUE(SameRects(rows.Rects(0, 1), AlphaShapeRects(p.pixels.data(), 5, 0, 0, 5, 1, 1)));
-}
-
 }  // namespace
 }  // namespace ql::x11
