@@ -198,24 +198,26 @@ void DockDrawReflection(int32_t width, int32_t x) {
 
     const int32_t top = layerHeight - g.panelHeight / 2;  // the baseline row
     const int32_t bottom = layerHeight - g.panelBorder;
-    Rect16 band;
-    RectSet(&band, x, top, x + width, bottom);
-    SurfaceClear(layer, &band);
 
-    // Only band rows, mirrored rows and columns inside the Surface are touched, whatever the
-    // settings make of the band.
+    // The band is cleared and drawn in one pass: every pixel of it is written, the mirror of a
+    // transparent pixel as the clear pixel. Only band rows, mirrored rows and columns inside
+    // the Surface are touched, whatever the settings make of the band.
     const int32_t left = std::max(x, 0);
     const int32_t right = std::min(x + width, layerWidth);
+    if (left >= right) return;
     for (int32_t y = std::max(top, 0); y < std::min(bottom, layerHeight); ++y) {
         const int32_t source = 2 * top - 1 - y;
-        if (source < 0 || source >= layerHeight) continue;
-        const Pixel* from = layer->pixels + source * layerWidth;
         Pixel* to = layer->pixels + y * layerWidth;
+        if (source < 0 || source >= layerHeight) {
+            std::fill(to + left, to + right, kClearPixel);
+            continue;
+        }
+        const Pixel* from = layer->pixels + source * layerWidth;
         // Without a branch, so that the compiler runs the loop in vectors.
         for (int32_t c = left; c < right; ++c) {
             const Pixel p = from[c];
             const Pixel quartered = (p & 0x00FFFFFF) | (p >> 26) << 24;
-            to[c] = (p >> 24) != 0 ? quartered : to[c];
+            to[c] = (p >> 24) != 0 ? quartered : kClearPixel;
         }
     }
 }
