@@ -448,6 +448,43 @@ inline void SampleGroupSse2(Pixel* out, const SampleRow& row, const SampleColumn
     }
 }
 
+// The first row's entries [begin, end), four at a time: each sample's alpha weighed by the
+// row's coverage (a 16-bit product: alpha times at most 256), written unless that comes to 0.
+// A sample does not depend on the destination, so writing a pixel twice gives what writing it
+// once does and the last group may overlap the one before it.
+template <bool kPairs>
+inline void SampleEdgeGroupSse2(Pixel* out, const SampleRow& row, const SampleColumns& cols,
+                                int32_t i, __m128i weight) {
+    __m128i p00, p10, p01, p11;
+    RowPixelsSse2<kPairs>(row.row0, cols, i, &p00, &p10);
+    RowPixelsSse2<kPairs>(row.row1, cols, i, &p01, &p11);
+    const __m128i fx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cols.fx.data() + i));
+    const __m128i sample = MixSse2(p00, p10, p01, p11, MixWeightsSse2(fx, row.fy));
+    const __m128i alpha = _mm_srli_epi32(_mm_mullo_epi16(_mm_srli_epi32(sample, 24), weight), 8);
+    const __m128i weighed = _mm_or_si128(_mm_and_si128(sample, _mm_set1_epi32(0x00FFFFFF)),
+                                         _mm_slli_epi32(alpha, 24));
+    __m128i* at = reinterpret_cast<__m128i*>(out + i);
+    const __m128i clear = _mm_cmpeq_epi32(alpha, _mm_setzero_si128());
+    const __m128i kept = _mm_and_si128(clear, _mm_loadu_si128(at));
+    _mm_storeu_si128(at, _mm_or_si128(kept, _mm_andnot_si128(clear, weighed)));
+}
+
+int32_t SampleEdgeRowSse2(Pixel* out, const SampleRow& row, const SampleColumns& cols,
+                          int32_t begin, int32_t end, uint32_t weight) {
+    if (end - begin < 4) return begin;
+    const __m128i w = _mm_set1_epi32(static_cast<int>(weight));
+    const auto group = [&](int32_t i) {
+        if (i + 4 <= cols.pairCount) {
+            SampleEdgeGroupSse2<true>(out, row, cols, i, w);
+        } else {
+            SampleEdgeGroupSse2<false>(out, row, cols, i, w);
+        }
+    };
+    for (int32_t i = begin; i + 4 <= end; i += 4) group(i);
+    if ((end - begin) % 4 != 0) group(end - 4);
+    return end;
+}
+
 // Interior entries [begin, end) of a row, four at a time: a sample replaces the destination
 // pixel unless its alpha is 0. Drawing an interior pixel twice gives what drawing it once does,
 // so the last group may overlap the one before it. Gives back where it stopped: short rows are
@@ -629,6 +666,11 @@ void DrawSampleRow(Pixel* out, const SampleRow& row, const SampleColumns& cols,
         begin = 1;
     }
     if (firstRow) {
+#if defined(QL_SIMD_X86)
+        if (level >= SimdLevel::Sse2) {
+            begin = SampleEdgeRowSse2(out, row, cols, begin, count, rowWeight);
+        }
+#endif
         SampleRowScalar(out, row, cols, begin, count, true, rowWeight);
         return;
     }
