@@ -278,7 +278,9 @@ void DockWindow::PutRect(int32_t x, int32_t y, int32_t width, int32_t height) {
 }
 
 // Input follows the alpha in both forms, so that clicks on fully transparent pixels reach the
-// windows below; the bounding shape only in the shape form, where nothing else hides them.
+// windows below. The shape form sets the bounding shape, which hides those pixels and, as the
+// server takes input only inside it, keeps their clicks out too; the input shape stays the
+// whole window. The ARGB form sets the input shape alone.
 void DockWindow::UpdateShape(int32_t x, int32_t y, int32_t width, int32_t height, bool whole) {
     if (!c_.hasShape) return;
     lastShapeBox_ = {};  // whatever the next present covers, it sends its shape
@@ -303,6 +305,7 @@ void DockWindow::SendShape(const std::vector<ShapeRect>& runs, int32_t x, int32_
             if (whole) XShapeCombineMask(c_.x, window_, ShapeBounding, 0, 0, None, ShapeSet);
             continue;
         }
+        if (kind == ShapeInput && !argb_) continue;
         if (whole) {
             XShapeCombineRectangles(c_.x, window_, kind, 0, 0, rects.data(), count, ShapeSet,
                                     YXBanded);
