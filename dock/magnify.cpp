@@ -126,6 +126,82 @@ void Brighten(Surface* layer, const Rect16& box, int16_t amount) {
     SurfaceAdjustBrightness(layer, layer, &box, &box, amount);
 }
 
+// Through the Surface's own clear, which also narrows its extents to what is left drawn.
+void ClearAll(Surface* s) {
+    SurfaceClear(s, nullptr);
+}
+
+void ClearBox(Surface* s, const Rect16& box) {
+    SurfaceClear(s, &box);
+}
+
+// Where the magnified drawings since the last full clear of the Icon Layer can have left
+// pixels: every icon's box, the reflection band and the boxes redrawn on a press. Outside them
+// the layer is clear, so a move of the pointer clears only these. Held while the dock stays
+// magnified; any other drawing of the layer happens in another state.
+struct MagnifiedTrace {
+    const Surface* layer = nullptr;  // none: the layer must be cleared whole
+    std::vector<Rect16> boxes;       // inside the layer
+};
+
+MagnifiedTrace g_trace;
+
+void TraceBox(const Surface* layer, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    Rect16 box;
+    RectSet(&box, std::max(left, 0), std::max(top, 0), std::min<int32_t>(right, layer->width),
+            std::min<int32_t>(bottom, layer->height));
+    if (box.left < box.right && box.top < box.bottom) g_trace.boxes.push_back(box);
+}
+
+// The reflection band of DockDrawReflection(width, x).
+void TraceReflection(const Surface* layer, const DockGeometry& g, int32_t width, int32_t x) {
+    TraceBox(layer, x, layer->height - g.panelHeight / 2, x + std::min<int32_t>(width, layer->width),
+             layer->height - g.panelBorder);
+}
+
+bool SameBox(const Rect16& a, const Rect16& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// The pixel box that an icon's drawing in `place` writes to.
+Rect16 PlaceBox(const DockIconPlace& place, const DockGeometry& g) {
+    Rect16 box;
+    if (place.magnified) {
+        RectSet(&box, FixFloor(place.left), FixFloor(g.magnified * 65536 - place.size),
+                FixCeil(place.right), g.magnified);
+    } else {
+        const int32_t left = FixFloor(place.left);
+        RectSet(&box, left, g.magnified - g.restSize, left + g.restSize, g.magnified);
+    }
+    return box;
+}
+
+// Clears what the last magnified drawing may have left (all of the layer when there is no
+// trace of it) except the resting copies' boxes that this layout blits again in the same place:
+// a copy-mode blit replaces every pixel of its box. Then traces this layout.
+void ClearForLayout(Surface* layer, const DockMagnifiedLayout& layout, const DockGeometry& g,
+                    bool traced) {
+    if (!traced || g_trace.layer != layer) {
+        ClearAll(layer);
+    } else {
+        for (const Rect16& box : g_trace.boxes) {
+            const bool reblitted = std::any_of(
+                layout.icons.begin(), layout.icons.end(), [&](const DockIconPlace& place) {
+                    return !place.magnified && RestingCopy(&place - layout.icons.data()) != nullptr &&
+                           SameBox(PlaceBox(place, g), box);
+                });
+            if (!reblitted) ClearBox(layer, box);
+        }
+    }
+    g_trace.layer = layer;
+    g_trace.boxes.clear();
+    for (const DockIconPlace& place : layout.icons) {
+        const Rect16 box = PlaceBox(place, g);
+        TraceBox(layer, box.left, box.top, box.right, box.bottom);
+    }
+    TraceReflection(layer, g, layout.right - layout.left, layout.left);
+}
+
 // Brighter while hovered, darker while pressed.
 int16_t HoverAmount() {
     return DockContextInstance().pressed == 1 ? -kHoverBrightness : kHoverBrightness;
@@ -367,6 +443,43 @@ inline void SampleGroupSse2(Pixel* out, const SampleRow& row, const SampleColumn
     }
 }
 
+// The first row's entries [begin, end), four at a time: each sample's alpha weighed by the
+// row's coverage (a 16-bit product: alpha times at most 256), written unless that comes to 0.
+// A sample does not depend on the destination, so writing a pixel twice gives what writing it
+// once does and the last group may overlap the one before it.
+template <bool kPairs>
+inline void SampleEdgeGroupSse2(Pixel* out, const SampleRow& row, const SampleColumns& cols,
+                                int32_t i, __m128i weight) {
+    __m128i p00, p10, p01, p11;
+    RowPixelsSse2<kPairs>(row.row0, cols, i, &p00, &p10);
+    RowPixelsSse2<kPairs>(row.row1, cols, i, &p01, &p11);
+    const __m128i fx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cols.fx.data() + i));
+    const __m128i sample = MixSse2(p00, p10, p01, p11, MixWeightsSse2(fx, row.fy));
+    const __m128i alpha = _mm_srli_epi32(_mm_mullo_epi16(_mm_srli_epi32(sample, 24), weight), 8);
+    const __m128i weighed = _mm_or_si128(_mm_and_si128(sample, _mm_set1_epi32(0x00FFFFFF)),
+                                         _mm_slli_epi32(alpha, 24));
+    __m128i* at = reinterpret_cast<__m128i*>(out + i);
+    const __m128i clear = _mm_cmpeq_epi32(alpha, _mm_setzero_si128());
+    const __m128i kept = _mm_and_si128(clear, _mm_loadu_si128(at));
+    _mm_storeu_si128(at, _mm_or_si128(kept, _mm_andnot_si128(clear, weighed)));
+}
+
+int32_t SampleEdgeRowSse2(Pixel* out, const SampleRow& row, const SampleColumns& cols,
+                          int32_t begin, int32_t end, uint32_t weight) {
+    if (end - begin < 4) return begin;
+    const __m128i w = _mm_set1_epi32(static_cast<int>(weight));
+    const auto group = [&](int32_t i) {
+        if (i + 4 <= cols.pairCount) {
+            SampleEdgeGroupSse2<true>(out, row, cols, i, w);
+        } else {
+            SampleEdgeGroupSse2<false>(out, row, cols, i, w);
+        }
+    };
+    for (int32_t i = begin; i + 4 <= end; i += 4) group(i);
+    if ((end - begin) % 4 != 0) group(end - 4);
+    return end;
+}
+
 // Interior entries [begin, end) of a row, four at a time: a sample replaces the destination
 // pixel unless its alpha is 0. Drawing an interior pixel twice gives what drawing it once does,
 // so the last group may overlap the one before it. Gives back where it stopped: short rows are
@@ -548,6 +661,11 @@ void DrawSampleRow(Pixel* out, const SampleRow& row, const SampleColumns& cols,
         begin = 1;
     }
     if (firstRow) {
+#if defined(QL_SIMD_X86)
+        if (level >= SimdLevel::Sse2) {
+            begin = SampleEdgeRowSse2(out, row, cols, begin, count, rowWeight);
+        }
+#endif
         SampleRowScalar(out, row, cols, begin, count, true, rowWeight);
         return;
     }
@@ -699,7 +817,8 @@ void DockDrawMagnified() {
     if (layer == nullptr) return;
     const int32_t big = g.magnified;
     const DockMagnifiedLayout layout = DockLayOutMagnified(ctx.pointerPos);
-    SurfaceClear(layer, nullptr);
+    // Only while magnified is the layer drawn by nothing but this and the hovered redraw.
+    ClearForLayout(layer, layout, g, ctx.state == Magnified);
 
     // Neighbours share edge columns and every written pixel replaces the last, so the order
     // is fixed: the hovered icon with its brightness first, then outward to the left, then to
@@ -748,6 +867,10 @@ void DockRedrawHovered() {
         Brighten(layer, box, HoverAmount());
     }
     DockDrawReflection(box.right - box.left, box.left);
+    if (g_trace.layer == layer) {
+        TraceBox(layer, box.left, box.top, box.right, box.bottom);
+        TraceReflection(layer, g, box.right - box.left, box.left);
+    }
     DockAddDirty(ctx.iconLayer, box.left, box.top, box.right, big + g.panelHeight / 2);
 }
 
@@ -760,6 +883,7 @@ void DockDrawZoomFrame(int32_t amplitude, int32_t reach, bool growing) {
     const int32_t m = g.restSize;
     const int32_t big = g.magnified;
     SurfaceClear(layer, nullptr);
+    g_trace.layer = nullptr;  // drawn otherwise: the next magnified drawing clears it whole
 
     const auto sizeOf = [&](int32_t slot) {
         if (!WithinReach(slot, p, reach)) return m;

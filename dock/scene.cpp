@@ -3,6 +3,7 @@
 #include "dock/scene.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "dock/animation.h"
@@ -64,6 +65,42 @@ void BuildRestingCopies(const DockGeometry& g) {
         ctx.restIcons[i] = MakeRestingCopy(icon, scratch, g.restSize);
     }
     SurfaceDestroy(scratch);
+}
+
+// Repeats the first `seed` columns of [left, right) over the rest of each of the first `rows`
+// rows, doubling the copied run.
+void RepeatColumns(Surface* s, int32_t left, int32_t right, int32_t seed, int32_t rows) {
+    const int32_t total = right - left;
+    for (int32_t y = 0; y < rows; ++y) {
+        Pixel* row = s->pixels + static_cast<size_t>(y) * static_cast<size_t>(s->width) + left;
+        for (int32_t filled = seed; filled < total;) {
+            const int32_t chunk = std::min(filled, total - filled);
+            std::memcpy(row + filled, row, static_cast<size_t>(chunk) * sizeof(Pixel));
+            filled += chunk;
+        }
+    }
+}
+
+// The panel's middle piece tiled over `rect`, on a cleared panel except left of the rect and
+// from its right edge on, which are cleared here. A tile drawn onto cleared pixels comes out
+// the same wherever it lands, so only the first is drawn and the rest of each row copies it.
+void DrawPanelMiddle(Surface* panel, const Surface* middle, const Rect16& rect) {
+    const int32_t tile = middle != nullptr ? middle->width : 0;
+    const bool inside = rect.left >= 0 && rect.right <= panel->width && rect.top == 0 &&
+                        rect.bottom >= panel->height;
+    if (tile <= 0 || !inside || rect.right - rect.left <= tile) {
+        SurfaceClear(panel, nullptr);
+        SurfaceTileBlit(panel, middle, &rect, nullptr);
+        return;
+    }
+    Rect16 part;
+    RectSet(&part, 0, 0, rect.left + tile, panel->height);
+    SurfaceClear(panel, &part);
+    RectSet(&part, rect.right, 0, panel->width, panel->height);
+    SurfaceClear(panel, &part);
+    RectSet(&part, rect.left, rect.top, rect.left + tile, rect.bottom);
+    SurfaceTileBlit(panel, middle, &part, nullptr);
+    RepeatColumns(panel, rect.left, rect.right, tile, panel->height);
 }
 
 Layer* CreateLayer(int32_t id, const char* name, int32_t left, int32_t top, int32_t right,
@@ -139,14 +176,15 @@ void DockDrawPanel(int32_t width, int32_t x) {
     const DockSkin& skin = DockSkinInstance();
     const DockGeometry g = DockGetGeometry();
     Surface* panel = DockLayerSurface(ctx.panelLayer);
-    SurfaceClear(panel, nullptr);
+    if (panel == nullptr) return;
+    // The middle first: it clears the panel, and the caps lie beside it.
     Rect16 rect;
+    RectSet(&rect, x + g.leftCap, 0, x + width - g.rightCap, g.panelHeight);
+    DrawPanelMiddle(panel, skin.panelMiddle, rect);
     RectSet(&rect, x, 0, x + g.leftCap, g.panelHeight);
     SurfaceBlit(panel, skin.panelLeft, &rect, nullptr);
     RectSet(&rect, x + width - g.rightCap, 0, x + width, g.panelHeight);
     SurfaceBlit(panel, skin.panelRight, &rect, nullptr);
-    RectSet(&rect, x + g.leftCap, 0, x + width - g.rightCap, g.panelHeight);
-    SurfaceTileBlit(panel, skin.panelMiddle, &rect, nullptr);
 }
 
 void DockDrawReflection(int32_t width, int32_t x) {
@@ -160,27 +198,29 @@ void DockDrawReflection(int32_t width, int32_t x) {
 
     const int32_t top = layerHeight - g.panelHeight / 2;  // the baseline row
     const int32_t bottom = layerHeight - g.panelBorder;
-    Rect16 band;
-    RectSet(&band, x, top, x + width, bottom);
-    SurfaceClear(layer, &band);
 
-    // Only band rows, mirrored rows and columns inside the Surface are touched, whatever the
-    // settings make of the band.
+    // The band is cleared and drawn in one pass: every pixel of it is written, the mirror of a
+    // transparent pixel as the clear pixel. Only band rows, mirrored rows and columns inside
+    // the Surface are touched, whatever the settings make of the band.
     const int32_t left = std::max(x, 0);
     const int32_t right = std::min(x + width, layerWidth);
+    if (left >= right) return;
     for (int32_t y = std::max(top, 0); y < std::min(bottom, layerHeight); ++y) {
         const int32_t source = 2 * top - 1 - y;
-        if (source < 0 || source >= layerHeight) continue;
-        const Pixel* from = layer->pixels + source * layerWidth;
         Pixel* to = layer->pixels + y * layerWidth;
+        if (source < 0 || source >= layerHeight) {
+            std::fill(to + left, to + right, kClearPixel);
+            continue;
+        }
+        const Pixel* from = layer->pixels + source * layerWidth;
         // Without a branch, so that the compiler runs the loop in vectors.
         for (int32_t c = left; c < right; ++c) {
             const Pixel p = from[c];
             const Pixel quartered = (p & 0x00FFFFFF) | (p >> 26) << 24;
-            to[c] = (p >> 24) != 0 ? quartered : to[c];
+            to[c] = (p >> 24) != 0 ? quartered : kClearPixel;
         }
     }
-    SurfaceMarkDrawn(layer, &band);
+    SurfaceMarkDrawn(layer, left, std::max(top, 0), right, std::min(bottom, layerHeight));
 }
 
 void DockDrawRestingRow() {

@@ -3,6 +3,9 @@
 #include "dock/title.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "dock/config.h"
 #include "dock/context.h"
@@ -33,6 +36,40 @@ Surface TextBufferView(uint32_t* bits, int32_t width, int32_t height) {
     return view;
 }
 
+// Titles already rendered, by their text: the pointer goes back and forth over the same few
+// icons, and the mask, the dilation and the halo cost far more than copying their result. A few
+// hundred kilobytes at most, held apart from the engine's Surfaces.
+struct RenderedTitle {
+    std::string text;
+    std::vector<uint32_t> mask;  // the text buffer
+    std::vector<Pixel> image;    // the Text Layer's Surface
+};
+
+constexpr size_t kRenderedTitlesKept = 16;
+std::vector<RenderedTitle> g_rendered;  // oldest first
+
+// Brings back the title rendered for `text` into the text buffer and the layer's Surface of
+// the same size; false when there is none.
+bool RestoreRenderedTitle(const char* text, uint32_t* bits, Surface* layer) {
+    const size_t pixels = static_cast<size_t>(layer->width) * static_cast<size_t>(layer->height);
+    for (RenderedTitle& t : g_rendered) {
+        if (t.text != text || t.image.size() != pixels) continue;
+        std::copy(t.mask.begin(), t.mask.end(), bits);
+        Surface image = TextBufferView(t.image.data(), layer->width, layer->height);
+        image.blendMode = BlendCopy;
+        SurfaceBlit(layer, &image, nullptr, nullptr);
+        return true;
+    }
+    return false;
+}
+
+void KeepRenderedTitle(const char* text, const uint32_t* bits, const Surface* layer) {
+    const size_t pixels = static_cast<size_t>(layer->width) * static_cast<size_t>(layer->height);
+    if (g_rendered.size() == kRenderedTitlesKept) g_rendered.erase(g_rendered.begin());
+    g_rendered.push_back({text, std::vector<uint32_t>(bits, bits + pixels),
+                          std::vector<Pixel>(layer->pixels, layer->pixels + pixels)});
+}
+
 int32_t BoxWidth(const Layer* layer) {
     return layer->rect.right - layer->rect.left;
 }
@@ -44,6 +81,7 @@ int32_t BoxHeight(const Layer* layer) {
 
 void DockInitTitle() {
     DockContext& ctx = DockContextInstance();
+    g_rendered.clear();
     const DockConfig& config = DockConfigInstance();
     const int32_t width = std::max(config.windowWidth / 4, 0);
     const int32_t height = std::max(2 * config.fontSize, 0);
@@ -66,10 +104,14 @@ void DockRenderTitle() {
     const int32_t width = BoxWidth(ctx.textLayer);
     const int32_t height = BoxHeight(ctx.textLayer);
     const int32_t pixels = width * height;
-    std::fill(ctx.titleBits, ctx.titleBits + pixels, 0u);
+    Surface* text = DockLayerSurface(ctx.textLayer);
 
     char title[kDockTextBytes];
     DockReadTitle((ctx.pointerPos >> 16) + 1, title, sizeof title);
+    const bool keepable = text != nullptr && text->width == width && text->height == height;
+    if (keepable && RestoreRenderedTitle(title, ctx.titleBits, text)) return;
+
+    std::fill(ctx.titleBits, ctx.titleBits + pixels, 0u);
     int32_t textWidth = 0;
     int32_t textHeight = 0;
     if (ctx.titleFont != nullptr) {
@@ -86,11 +128,11 @@ void DockRenderTitle() {
     Surface* grown = nullptr;
     SurfaceCreate(&grown, width, height);
     SurfaceDilateBlit(grown, &mask, nullptr, nullptr, kDilateRadius);
-    Surface* text = DockLayerSurface(ctx.textLayer);
     SurfaceClear(text, nullptr);
     SurfaceGlowBlit(text, grown, nullptr, nullptr, kHaloRadius, PackRgb(0, 0, 0));
     SurfaceBlit(text, &mask, nullptr, nullptr);
     if (grown != nullptr) SurfaceDestroy(grown);
+    if (keepable) KeepRenderedTitle(title, ctx.titleBits, text);
 }
 
 void DockShowTitle(int32_t show) {
@@ -133,6 +175,7 @@ void DockTitleFadeStep(AnimTimer* timer, uintptr_t) {
 
 void DockReleaseTitle() {
     DockContext& ctx = DockContextInstance();
+    g_rendered.clear();
     if (ctx.titleFadeTimer != nullptr) TimerDestroy(ctx.titleFadeTimer);
     if (ctx.textLayer != nullptr) LayerDestroy(ctx.textLayer);
     if (ctx.titleFont != nullptr) TextFontDestroy(ctx.titleFont);

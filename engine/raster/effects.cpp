@@ -8,6 +8,7 @@
 #include "engine/foundation/memory.h"
 #include "engine/raster/blend_row.h"
 #include "engine/raster/blit.h"
+#include "engine/raster/brightness_simd.h"
 #include "engine/raster/exact_divisor.h"
 #include "engine/raster/pixel.h"
 
@@ -32,9 +33,11 @@ bool SourcePixel(const Surface* s, int32_t x, int32_t y, Pixel* out) {
 // effect pixel per destination pixel delivered by the source's blend mode (or stored outright
 // when working in place). `effect(x, y)` computes the effect pixel for source position (x, y);
 // `prepare(S)` learns the clipped source rectangle before the first of them.
-template <typename Effect, typename Prepare>
+// `fill(out, x, y, n)` may make the forward walk's effect pixels a piece of a row at a time: the
+// n effect pixels of source positions x … x + n − 1 of row y.
+template <typename Effect, typename Prepare, typename Fill>
 ResultCode RunEffect(Surface* dst, const Surface* src, const Rect16* dstRect, const Rect16* srcRect,
-                     bool allowSame, Effect effect, Prepare prepare) {
+                     bool allowSame, Effect effect, Prepare prepare, Fill fill) {
     if (dst == nullptr || src == nullptr || (!allowSame && dst == src)) return ErrNoSurface;
     if (src->blendMode == BlendAlpha && src->opacity == 0) return ErrNoEffect;
     Rect16 D, S;
@@ -59,7 +62,7 @@ ResultCode RunEffect(Surface* dst, const Surface* src, const Rect16* dstRect, co
             Pixel* row = PixelAt(dst, D.left, D.top + i);
             for (int32_t j0 = 0; j0 < w; j0 += kChunk) {
                 const int32_t n = std::min(kChunk, w - j0);
-                for (int32_t j = 0; j < n; ++j) chunk[j] = effect(S.left + j0 + j, S.top + i);
+                fill(chunk, S.left + j0, S.top + i, n);
                 if (blend) {
                     BlendRow(row + j0, chunk, n, src->opacity);
                 } else {
@@ -79,6 +82,15 @@ ResultCode RunEffect(Surface* dst, const Surface* src, const Rect16* dstRect, co
         }
     }
     return ResultOk;
+}
+
+template <typename Effect, typename Prepare>
+ResultCode RunEffect(Surface* dst, const Surface* src, const Rect16* dstRect, const Rect16* srcRect,
+                     bool allowSame, Effect effect, Prepare prepare) {
+    const auto fill = [&effect](Pixel* out, int32_t x, int32_t y, int32_t n) {
+        for (int32_t j = 0; j < n; ++j) out[j] = effect(x + j, y);
+    };
+    return RunEffect(dst, src, dstRect, srcRect, allowSame, effect, prepare, fill);
 }
 
 template <typename Effect>
@@ -419,6 +431,12 @@ ResultCode SurfaceDilateBlitReference(Surface* dst, const Surface* src, const Re
 
 ResultCode SurfaceAdjustBrightness(Surface* dst, const Surface* src, const Rect16* dstRect,
                                    const Rect16* srcRect, int16_t amount) {
+    return SurfaceAdjustBrightnessAt(SimdLevelActive(), dst, src, dstRect, srcRect, amount);
+}
+
+ResultCode SurfaceAdjustBrightnessAt(SimdLevel level, Surface* dst, const Surface* src,
+                                     const Rect16* dstRect, const Rect16* srcRect,
+                                     int16_t amount) {
     if (amount == 0) {
         if (dst == src) return ResultOk;
         return SurfaceBlit(dst, src, dstRect, srcRect);
@@ -426,11 +444,20 @@ ResultCode SurfaceAdjustBrightness(Surface* dst, const Surface* src, const Rect1
     const int32_t a = std::clamp<int32_t>(amount, -255, 255);
     uint8_t table[256];
     for (int32_t v = 0; v < 256; ++v) table[v] = static_cast<uint8_t>(std::clamp(v + a, 0, 255));
-    return RunEffect(dst, src, dstRect, srcRect, true, [&](int32_t x, int32_t y) {
+    const auto pixel = [&](int32_t x, int32_t y) {
         const Pixel p = *PixelAt(src, x, y);
         return PackArgb(PixelAlpha(p), table[Channel(p, 16)], table[Channel(p, 8)],
                         table[Channel(p, 0)]);
-    });
+    };
+    if (std::min(level, SimdLevelOfProcessor()) < SimdLevel::Sse2) {
+        return RunEffect(dst, src, dstRect, srcRect, true, pixel);
+    }
+    const auto row = [&](Pixel* out, int32_t x, int32_t y, int32_t n) {
+        for (int32_t j = BrightenRowSse2(PixelAt(src, x, y), out, n, a); j < n; ++j) {
+            out[j] = pixel(x + j, y);
+        }
+    };
+    return RunEffect(dst, src, dstRect, srcRect, true, pixel, [](const Rect16&) {}, row);
 }
 
 }  // namespace ql

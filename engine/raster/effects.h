@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "engine/raster/simd.h"
 #include "engine/raster/surface.h"
 
 namespace ql {
@@ -26,6 +27,11 @@ ResultCode SurfaceDilateBlit(Surface* dst, const Surface* src, const Rect16* dst
 // same Surface as source and destination the change is made in place.
 ResultCode SurfaceAdjustBrightness(Surface* dst, const Surface* src, const Rect16* dstRect,
                                    const Rect16* srcRect, int16_t amount);
+// The same with the vector form capped at `level`; SimdLevel::Scalar is the pixel-by-pixel
+// reference.
+ResultCode SurfaceAdjustBrightnessAt(SimdLevel level, Surface* dst, const Surface* src,
+                                     const Rect16* dstRect, const Rect16* srcRect,
+                                     int16_t amount);
 
 // Pixel-by-pixel forms of the three neighbourhood effects, every neighbour checked against the
 // source's edges; the references the faster forms above are tested against.

@@ -195,8 +195,32 @@ void SurfaceMarkUnknown(Surface* surface) {
     if (surface != nullptr) surface->extentsUnknown = 1;
 }
 
+namespace {
+
+// count 32-bit values at `to`. A value of four equal bytes (the clear pixel among them) is one
+// memset; any other value is one string store on x86, which the processor carries out in wide
+// blocks without a loop of instructions.
+void FillWords(unsigned char* to, uint32_t value, size_t count) {
+    const uint32_t low = value & 0xFF;
+    if (low * 0x01010101u == value) {
+        std::memset(to, static_cast<int>(low), count * 4);
+        return;
+    }
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    asm volatile("rep stosl" : "+D"(to), "+c"(count) : "a"(value) : "memory");
+#else
+    for (size_t i = 0; i < count; ++i) std::memcpy(to + 4 * i, &value, 4);
+#endif
+}
+
+}  // namespace
+
 void FillPixels(void* destination, uint32_t value, int32_t bytesPerPixel, int32_t count) {
     if (count <= 0 || bytesPerPixel < 1 || bytesPerPixel > 4) return;
+    if (bytesPerPixel == 4) {
+        FillWords(static_cast<unsigned char*>(destination), value, static_cast<size_t>(count));
+        return;
+    }
     unsigned char pattern[4];
     if (bytesPerPixel == 3) {
         pattern[0] = static_cast<unsigned char>(value >> 16);

@@ -17,20 +17,9 @@ namespace {
 
 inline constexpr int kFlushBatchMax = 64;
 
-// count pixels of value from `to`. A value of four equal bytes (the clear pixel among them) is
-// one memset; any other value is one string store on x86, which the processor carries out in
-// wide blocks without a loop of instructions, so its speed holds up when the core is shared.
+// The frame's fills go through the Surfaces' fill: one run of wide stores per call.
 void FillRun(Pixel* to, Pixel value, size_t count) {
-    const Pixel low = value & 0xFF;
-    if (low * 0x01010101u == value) {
-        std::memset(to, static_cast<int>(low), count * sizeof(Pixel));
-        return;
-    }
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    asm volatile("rep stosl" : "+D"(to), "+c"(count) : "a"(value) : "memory");
-#else
-    std::fill_n(to, count, value);
-#endif
+    FillPixels(to, value, 4, static_cast<int32_t>(count));
 }
 
 // Columns [from, to) of `rows` rows from `line` filled with value; rows of the whole stride are

@@ -6,7 +6,7 @@
 #include "engine/raster/simd.h"
 
 #if defined(QL_SIMD_X86)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace ql::x11 {
@@ -40,6 +40,39 @@ int32_t SkipWhileSse2(const uint32_t* row, int32_t x, int32_t right, uint8_t min
     }
     return x;
 }
+
+#define QL_SHAPE_AVX2 __attribute__((target("avx2")))
+
+// Each alpha byte minus (minAlpha - 1), saturated, with the colour bytes zeroed: non-zero
+// exactly where the pixel is shown (minAlpha above 0).
+QL_SHAPE_AVX2 inline __m256i ShownBytesAvx2(const uint32_t* p, __m256i alphas, __m256i below) {
+    const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    return _mm256_subs_epu8(_mm256_and_si256(pixels, alphas), below);
+}
+
+// Thirty-two columns at a time, stopping before the first group that is not uniform; the
+// narrower forms find the column. Only a test per group: no mask is packed.
+QL_SHAPE_AVX2 int32_t SkipWhileAvx2(const uint32_t* row, int32_t x, int32_t right,
+                                    uint8_t minAlpha, bool shown) {
+    const __m256i alphas = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i below = _mm256_set1_epi32(static_cast<int>((minAlpha - 1u) << 24));
+    for (; x + 32 <= right; x += 32) {
+        const __m256i a = ShownBytesAvx2(row + x, alphas, below);
+        const __m256i b = ShownBytesAvx2(row + x + 8, alphas, below);
+        const __m256i c = ShownBytesAvx2(row + x + 16, alphas, below);
+        const __m256i d = ShownBytesAvx2(row + x + 24, alphas, below);
+        if (shown) {
+            const __m256i least = _mm256_min_epu8(_mm256_min_epu8(a, b), _mm256_min_epu8(c, d));
+            const __m256i hidden = _mm256_and_si256(_mm256_cmpeq_epi8(least, _mm256_setzero_si256()),
+                                                    alphas);
+            if (!_mm256_testz_si256(hidden, hidden)) break;
+        } else {
+            const __m256i any = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d));
+            if (!_mm256_testz_si256(any, any)) break;
+        }
+    }
+    return x;
+}
 #endif
 
 // The first column from x on (before `right`) whose shown state is not `shown`, or `right`.
@@ -47,6 +80,9 @@ int32_t SkipWhileSse2(const uint32_t* row, int32_t x, int32_t right, uint8_t min
 int32_t SkipWhile(const uint32_t* row, int32_t x, int32_t right, uint8_t minAlpha, bool shown,
                   SimdLevel level) {
 #if defined(QL_SIMD_X86)
+    if (level >= SimdLevel::Avx2 && minAlpha > 0) {
+        x = SkipWhileAvx2(row, x, right, minAlpha, shown);
+    }
     if (level >= SimdLevel::Sse2) x = SkipWhileSse2(row, x, right, minAlpha, shown);
 #else
     (void)level;

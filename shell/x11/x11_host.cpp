@@ -74,6 +74,8 @@ void X11Host::Post(int x, int y) {
 
 void X11Host::Motion(int x, int y) {
     wakePump_();  // the pump step posts it
+    // While motion arrives the pointer's place is known: the poll is needed only once it stops.
+    poll_.Postpone(MonotonicMs());
     motionPending_ = true;
     pendingX_ = x;
     pendingY_ = y;

@@ -18,6 +18,16 @@ void PeriodicTimer::Start(int64_t now) {
     deadline_ = now + periodMs_;
 }
 
+void PeriodicTimer::StartAt(int64_t deadline) {
+    if (running_) return;
+    running_ = true;
+    deadline_ = deadline;
+}
+
+void PeriodicTimer::Postpone(int64_t now) {
+    if (running_) deadline_ = now + periodMs_;
+}
+
 bool PeriodicTimer::Take(int64_t now) {
     if (!running_ || now < deadline_) return false;
     deadline_ += periodMs_;

@@ -16,6 +16,11 @@ class PeriodicTimer {
 
     // The first tick comes one period after `now`; starting a running timer keeps its phase.
     void Start(int64_t now);
+    // The first tick comes at `deadline`, at once when it has passed; likewise no new phase for
+    // a running timer.
+    void StartAt(int64_t deadline);
+    // A running timer's next tick comes one period after `now`, however close the old one was.
+    void Postpone(int64_t now);
     void Stop() { running_ = false; }
     bool Running() const { return running_; }
 

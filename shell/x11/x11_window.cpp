@@ -38,6 +38,13 @@ void SetAtomList(const Connection& c, Window window, Atom property, const Atom* 
                     reinterpret_cast<const unsigned char*>(atoms), n);
 }
 
+bool SameShape(const std::vector<ShapeRect>& a, const std::vector<ShapeRect>& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](const ShapeRect& p, const ShapeRect& q) {
+               return p.x == q.x && p.y == q.y && p.width == q.width && p.height == q.height;
+           });
+}
+
 void SetCardinal(const Connection& c, Window window, Atom property, unsigned long value) {
     XChangeProperty(c.x, window, property, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&value), 1);
@@ -242,7 +249,12 @@ void DockWindow::Present(const Pixel* frame, const Rect16& rect) {
             PremultiplyRect(frame, bits_, place_.width, &row);
             shape_.AddRow(bits_ + static_cast<size_t>(y) * static_cast<size_t>(place_.width));
         }
-        SendShape(shape_.Finish(), rect.left, rect.top, width, height, false);
+        const std::vector<ShapeRect>& runs = shape_.Finish();
+        if (!RectEqual(&rect, &lastShapeBox_) || !SameShape(runs, lastShape_)) {
+            SendShape(runs, rect.left, rect.top, width, height, false);
+            lastShapeBox_ = rect;
+            lastShape_ = runs;
+        }
     }
     PutRect(rect.left, rect.top, width, height);
 }
@@ -266,9 +278,12 @@ void DockWindow::PutRect(int32_t x, int32_t y, int32_t width, int32_t height) {
 }
 
 // Input follows the alpha in both forms, so that clicks on fully transparent pixels reach the
-// windows below; the bounding shape only in the shape form, where nothing else hides them.
+// windows below. The shape form sets the bounding shape, which hides those pixels and, as the
+// server takes input only inside it, keeps their clicks out too; the input shape stays the
+// whole window. The ARGB form sets the input shape alone.
 void DockWindow::UpdateShape(int32_t x, int32_t y, int32_t width, int32_t height, bool whole) {
     if (!c_.hasShape) return;
+    lastShapeBox_ = {};  // whatever the next present covers, it sends its shape
     SendShape(AlphaShapeRects(bits_, place_.width, x, y, x + width, y + height, 1), x, y, width,
               height, whole);
 }
@@ -290,6 +305,7 @@ void DockWindow::SendShape(const std::vector<ShapeRect>& runs, int32_t x, int32_
             if (whole) XShapeCombineMask(c_.x, window_, ShapeBounding, 0, 0, None, ShapeSet);
             continue;
         }
+        if (kind == ShapeInput && !argb_) continue;
         if (whole) {
             XShapeCombineRectangles(c_.x, window_, kind, 0, 0, rects.data(), count, ShapeSet,
                                     YXBanded);

@@ -46,8 +46,9 @@ class DockWindow {
     // The window's icon for task lists and switchers: straight-alpha pixels, width × height.
     void SetIcon(const Surface* icon);
 
-    // Premultiplies `rect` of the frame into the bitmap and sends that part (and, in the shape
-    // form, that part of the shape) to the server.
+    // Premultiplies `rect` of the frame into the bitmap and sends that part to the server, with
+    // that part of the shape (the input shape, and in the shape form the bounding one) unless
+    // it is the part last presented and its shape did not change.
     void Present(const Pixel* frame, const Rect16& rect);
     // Sends the exposed part of the bitmap again.
     void Repaint(int32_t x, int32_t y, int32_t width, int32_t height);
@@ -78,6 +79,10 @@ class DockWindow {
     std::vector<unsigned long> iconProperty_;
     AlphaShapeBuilder shape_;             // kept for its buffers
     std::vector<XRectangle> shapeRects_;  // likewise
+    // The rectangle of the last present and its shape as sent: presented again with the same
+    // runs, it needs no shape request.
+    Rect16 lastShapeBox_{};
+    std::vector<ShapeRect> lastShape_;
 };
 
 }  // namespace ql::x11

@@ -143,6 +143,45 @@ TEST_F(MagnifiedDrawingTest, PressRedrawsOnlyTheHoveredIcon) {
     }
 }
 
+// While magnified, a drawing clears only what the drawings before it left; the layer must still
+// hold what a drawing on a wholly cleared layer gives: for moves, jumps to either end of the row
+// (where the row's ends and the resting icons change), and after presses, also one made at
+// another pointer position than the drawing before it.
+TEST_F(MagnifiedDrawingTest, DrawingWhileMagnifiedEqualsADrawingOnAClearedLayer) {
+    const auto layerPixels = [] {
+        const Surface* s = IconSurface();
+        return std::vector<Pixel>(s->pixels, s->pixels + s->width * s->height);
+    };
+    const auto drawnOnClearedLayer = [&] {  // in any other state the layer is cleared whole
+        DockContextInstance().state = ZoomingIn;
+        DockDrawMagnified();
+        DockContextInstance().state = Magnified;
+        return layerPixels();
+    };
+    struct Step {
+        Fixed pointer;
+        int32_t pressed;
+        Fixed pressedAt;  // a press redraw before the drawing, 0 for none
+    } const steps[] = {
+        {Slots(4) + kHalf, 0, 0},        {Slots(4) + kHalf + 3000, 0, 0},
+        {Slots(4) + 40000, 1, Slots(4) + 39000}, {Slots(5) + 100, 0, Slots(4) + 40000},
+        {kHalf / 4, 0, 0},               {Slots(9) + 60000, 0, 0},
+        {Slots(2), 1, Slots(8) + 5000},  {Slots(2) + 20000, 0, 0},
+    };
+    DockContextInstance().state = Magnified;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.pointer);
+        if (step.pressedAt != 0) {
+            Point(step.pressedAt, 1);
+            DockRedrawHovered();
+        }
+        Point(step.pointer, step.pressed);
+        DockDrawMagnified();
+        const std::vector<Pixel> drawn = layerPixels();
+        EXPECT_EQ(drawn, drawnOnClearedLayer());
+    }
+}
+
 // A zoom frame lays the row out edge to edge around the pointer, without gaps, and the panel
 // follows its ends.
 TEST_F(MagnifiedDrawingTest, ZoomFrameRowIsContiguousAndThePanelFollowsIt) {

@@ -112,6 +112,31 @@ TEST_F(TitleTest, RenderedTitleIsWhiteTextOnADarkHalo) {
     EXPECT_GT(halo, white);  // the halo surrounds the strokes
 }
 
+// A title rendered again comes back exactly as it was first drawn, text buffer and layer alike,
+// and a title whose text changed in the settings is drawn anew.
+TEST_F(TitleTest, RenderingATitleAgainGivesTheSamePixelsAndFollowsTheText) {
+    const auto layerPixels = [] {
+        const Surface* text = DockLayerSurface(TextLayer());
+        return std::vector<Pixel>(text->pixels, text->pixels + 162 * 28);
+    };
+    Hover(3);
+    DockRenderTitle();
+    const std::vector<uint32_t> mask = TitleBuffer();
+    const std::vector<Pixel> layer = layerPixels();
+    Hover(4);
+    DockRenderTitle();
+    ASSERT_NE(TitleBuffer(), mask);
+    Hover(3);
+    DockRenderTitle();
+    EXPECT_EQ(TitleBuffer(), mask);
+    EXPECT_EQ(layerPixels(), layer);
+
+    std::ofstream(dir_.File("quenlow.ini")) << "[Title]\nTitle4=Post\n";
+    DockRenderTitle();
+    EXPECT_EQ(TitleBuffer(), ExpectedMask("Post"));
+    EXPECT_NE(layerPixels(), layer);
+}
+
 TEST_F(TitleTest, TextWiderThanTheBoxShowsItsMiddle) {
     Hover(5);
     DockRenderTitle();

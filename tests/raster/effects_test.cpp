@@ -317,6 +317,37 @@ TEST(SurfaceAdjustBrightness, OverlappingInPlaceReadsAnUnchangedSource) {
               (std::vector<Pixel>{0xFF000000, 0xFF010101, 0xFF111111, 0xFF212121, 0xFF313131}));
 }
 
+// The vector form against the pixel-by-pixel one: every amount's sign and size (clamped ones
+// too), rows of every length around the four-pixel groups, in place and into another Surface in
+// copy and blend mode.
+TEST(SurfaceAdjustBrightness, VectorFormEqualsThePixelByPixelForm) {
+    const int16_t amounts[] = {1, -1, 50, -50, 200, -200, 255, -255, 300, -300};
+    const Rect16 boxes[] = {{0, 0, 13, 7}, {1, 1, 2, 6}, {2, 0, 7, 3}, {3, 2, 12, 7}};
+    for (const uint8_t mode : {BlendCopy, BlendAlpha}) {
+        for (const int16_t amount : amounts) {
+            for (const Rect16& box : boxes) {
+                SCOPED_TRACE(testing::Message() << "mode " << int{mode} << " amount " << amount
+                                                << " box " << box.left << "," << box.top);
+                SurfacePtr src = RandomPicture(13, 7, 5 + amount, mode);
+                SurfacePtr scalar = RandomPicture(13, 7, 11);
+                SurfacePtr vector = RandomPicture(13, 7, 11);
+                ASSERT_EQ(SurfaceAdjustBrightnessAt(SimdLevel::Scalar, scalar.get(), src.get(),
+                                                    &box, &box, amount), ResultOk);
+                ASSERT_EQ(SurfaceAdjustBrightnessAt(SimdLevel::Sse2, vector.get(), src.get(), &box,
+                                                    &box, amount), ResultOk);
+                EXPECT_EQ(PixelsOf(vector.get()), PixelsOf(scalar.get()));
+
+                SurfacePtr inPlace = RandomPicture(13, 7, 5 + amount, mode);
+                ASSERT_EQ(SurfaceAdjustBrightnessAt(SimdLevel::Sse2, inPlace.get(), inPlace.get(),
+                                                    &box, &box, amount), ResultOk);
+                ASSERT_EQ(SurfaceAdjustBrightnessAt(SimdLevel::Scalar, src.get(), src.get(), &box,
+                                                    &box, amount), ResultOk);
+                EXPECT_EQ(PixelsOf(inPlace.get()), PixelsOf(src.get()));
+            }
+        }
+    }
+}
+
 TEST(SurfaceEffects, BlendModeDeliversThroughSourceOver) {
     // Brightened 0x80425262 over opaque black at full opacity: coverage 129, each channel
     // c x 129 >> 8.

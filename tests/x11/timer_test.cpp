@@ -37,6 +37,26 @@ TEST(PeriodicTimer, StopAndRestartBeginsANewPeriod) {
     EXPECT_EQ(timer.Deadline(), 145);
 }
 
+TEST(PeriodicTimer, StartAtTicksOnTheGivenDeadlineAndKeepsThatPhase) {
+    PeriodicTimer timer(10);
+    timer.StartAt(1000);
+    EXPECT_TRUE(timer.Take(1000));  // due at once
+    EXPECT_EQ(timer.Deadline(), 1010);
+    timer.StartAt(2000);  // already running: no new phase
+    EXPECT_EQ(timer.Deadline(), 1010);
+}
+
+TEST(PeriodicTimer, PostponeMovesTheNextTickOnePeriodOnOnlyWhileRunning) {
+    PeriodicTimer timer(40);
+    timer.Postpone(100);
+    EXPECT_EQ(timer.Deadline(), std::nullopt);
+    timer.Start(0);
+    timer.Postpone(35);
+    EXPECT_FALSE(timer.Take(40));
+    EXPECT_FALSE(timer.Take(74));
+    EXPECT_TRUE(timer.Take(75));
+}
+
 TEST(PollTimeout, WaitsForTheEarliestDeadline) {
     EXPECT_EQ(PollTimeout(100, std::nullopt, std::nullopt), -1);
     EXPECT_EQ(PollTimeout(100, 130, 110), 10);
