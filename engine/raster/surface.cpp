@@ -197,20 +197,26 @@ void SurfaceMarkUnknown(Surface* surface) {
 
 namespace {
 
-// count 32-bit values at `to`. A value of four equal bytes (the clear pixel among them) is one
-// memset; any other value is one string store on x86, which the processor carries out in wide
-// blocks without a loop of instructions.
-void FillWords(unsigned char* to, uint32_t value, size_t count) {
+inline constexpr size_t kStringStoreMin = 1024;
+
+// count 32-bit values at `to` (a Pixel buffer). A value of four equal bytes (the clear pixel
+// among them) is one memset. Any other value: a long run is one string store on x86, which the
+// processor carries out in wide blocks and whose speed holds up when the core is shared; a
+// short one (a row of a box) a plain loop the compiler turns into vector stores, since the
+// string store's start-up would cost more than the row.
+void FillWords(void* to, uint32_t value, size_t count) {
     const uint32_t low = value & 0xFF;
     if (low * 0x01010101u == value) {
         std::memset(to, static_cast<int>(low), count * 4);
         return;
     }
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    asm volatile("rep stosl" : "+D"(to), "+c"(count) : "a"(value) : "memory");
-#else
-    for (size_t i = 0; i < count; ++i) std::memcpy(to + 4 * i, &value, 4);
+    if (count >= kStringStoreMin) {
+        asm volatile("rep stosl" : "+D"(to), "+c"(count) : "a"(value) : "memory");
+        return;
+    }
 #endif
+    std::fill_n(static_cast<Pixel*>(to), count, value);
 }
 
 }  // namespace
@@ -218,7 +224,7 @@ void FillWords(unsigned char* to, uint32_t value, size_t count) {
 void FillPixels(void* destination, uint32_t value, int32_t bytesPerPixel, int32_t count) {
     if (count <= 0 || bytesPerPixel < 1 || bytesPerPixel > 4) return;
     if (bytesPerPixel == 4) {
-        FillWords(static_cast<unsigned char*>(destination), value, static_cast<size_t>(count));
+        FillWords(destination, value, static_cast<size_t>(count));
         return;
     }
     unsigned char pattern[4];
