@@ -11,9 +11,6 @@
 
 namespace ql::plugin {
 
-// Settings files above this size are not read, as in the dock.
-inline constexpr size_t kLaunchSettingsMaxBytes = 1 << 20;
-
 // The value of "Command<number>" in the first "[Launch]" section of `settings`, names compared
 // without regard to ASCII case, blanks around the value removed; none when absent.
 std::optional<std::string> FindLaunchCommand(std::string_view settings, int32_t number);
@@ -27,7 +24,8 @@ std::vector<std::string> SplitCommandLine(std::string_view line);
 // it for us); nothing changes without a home directory.
 void ExpandHomeDirectory(std::vector<std::string>* args, const char* home);
 
-// Reads `path` whole; none when it is missing, unreadable or too large.
+// Reads `path` whole, as the dock reads its settings: none when it is missing, not a regular
+// file, unreadable or too large.
 std::optional<std::string> ReadSettingsFile(const std::string& path);
 
 }  // namespace ql::plugin
