@@ -123,8 +123,8 @@ void BlendRef(benchmark::State& state, BlendCase c) {
     SurfaceDestroy(dst);
 }
 
-void BlendReset(benchmark::State& state, BlendCase c) {
-    Surface* dst = MakeUniform(c.size, c.size, c.destAlpha);
+// The restore alone, which both sides of a pair pay every iteration; takes over `dst`.
+void RestoreOnly(benchmark::State& state, Surface* dst) {
     const auto saved = Saved(dst);
     for (auto _ : state) {
         Restore(dst, saved);
@@ -132,6 +132,10 @@ void BlendReset(benchmark::State& state, BlendCase c) {
         benchmark::ClobberMemory();
     }
     SurfaceDestroy(dst);
+}
+
+void BlendReset(benchmark::State& state, BlendCase c) {
+    RestoreOnly(state, MakeUniform(c.size, c.size, c.destAlpha));
 }
 
 // --- blend of a frame-sized picture of random alpha over a destination whose every pixel has a
@@ -175,14 +179,7 @@ void BlendRandomRef(benchmark::State& state) {
 }
 
 void BlendRandomReset(benchmark::State& state) {
-    Surface* dst = RandomPartial();
-    const auto saved = Saved(dst);
-    for (auto _ : state) {
-        Restore(dst, saved);
-        benchmark::DoNotOptimize(dst->pixels);
-        benchmark::ClobberMemory();
-    }
-    SurfaceDestroy(dst);
+    RestoreOnly(state, RandomPartial());
 }
 
 // --- scaling 128-pixel icon images, stored (copy mode / PIXMAN_OP_SRC) ---
