@@ -126,82 +126,6 @@ void Brighten(Surface* layer, const Rect16& box, int16_t amount) {
     SurfaceAdjustBrightness(layer, layer, &box, &box, amount);
 }
 
-// Through the Surface's own clear, which also narrows its extents to what is left drawn.
-void ClearAll(Surface* s) {
-    SurfaceClear(s, nullptr);
-}
-
-void ClearBox(Surface* s, const Rect16& box) {
-    SurfaceClear(s, &box);
-}
-
-// Where the magnified drawings since the last full clear of the Icon Layer can have left
-// pixels: every icon's box, the reflection band and the boxes redrawn on a press. Outside them
-// the layer is clear, so a move of the pointer clears only these. Held while the dock stays
-// magnified; any other drawing of the layer happens in another state.
-struct MagnifiedTrace {
-    const Surface* layer = nullptr;  // none: the layer must be cleared whole
-    std::vector<Rect16> boxes;       // inside the layer
-};
-
-MagnifiedTrace g_trace;
-
-void TraceBox(const Surface* layer, int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    Rect16 box;
-    RectSet(&box, std::max(left, 0), std::max(top, 0), std::min<int32_t>(right, layer->width),
-            std::min<int32_t>(bottom, layer->height));
-    if (box.left < box.right && box.top < box.bottom) g_trace.boxes.push_back(box);
-}
-
-// The reflection band of DockDrawReflection(width, x).
-void TraceReflection(const Surface* layer, const DockGeometry& g, int32_t width, int32_t x) {
-    TraceBox(layer, x, layer->height - g.panelHeight / 2, x + std::min<int32_t>(width, layer->width),
-             layer->height - g.panelBorder);
-}
-
-bool SameBox(const Rect16& a, const Rect16& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-// The pixel box that an icon's drawing in `place` writes to.
-Rect16 PlaceBox(const DockIconPlace& place, const DockGeometry& g) {
-    Rect16 box;
-    if (place.magnified) {
-        RectSet(&box, FixFloor(place.left), FixFloor(g.magnified * 65536 - place.size),
-                FixCeil(place.right), g.magnified);
-    } else {
-        const int32_t left = FixFloor(place.left);
-        RectSet(&box, left, g.magnified - g.restSize, left + g.restSize, g.magnified);
-    }
-    return box;
-}
-
-// Clears what the last magnified drawing may have left (all of the layer when there is no
-// trace of it) except the resting copies' boxes that this layout blits again in the same place:
-// a copy-mode blit replaces every pixel of its box. Then traces this layout.
-void ClearForLayout(Surface* layer, const DockMagnifiedLayout& layout, const DockGeometry& g,
-                    bool traced) {
-    if (!traced || g_trace.layer != layer) {
-        ClearAll(layer);
-    } else {
-        for (const Rect16& box : g_trace.boxes) {
-            const bool reblitted = std::any_of(
-                layout.icons.begin(), layout.icons.end(), [&](const DockIconPlace& place) {
-                    return !place.magnified && RestingCopy(&place - layout.icons.data()) != nullptr &&
-                           SameBox(PlaceBox(place, g), box);
-                });
-            if (!reblitted) ClearBox(layer, box);
-        }
-    }
-    g_trace.layer = layer;
-    g_trace.boxes.clear();
-    for (const DockIconPlace& place : layout.icons) {
-        const Rect16 box = PlaceBox(place, g);
-        TraceBox(layer, box.left, box.top, box.right, box.bottom);
-    }
-    TraceReflection(layer, g, layout.right - layout.left, layout.left);
-}
-
 // Brighter while hovered, darker while pressed.
 int16_t HoverAmount() {
     return DockContextInstance().pressed == 1 ? -kHoverBrightness : kHoverBrightness;
@@ -813,12 +737,13 @@ DockMagnifiedLayout DockLayOutMagnified(Fixed p) {
 void DockDrawMagnified() {
     const DockContext& ctx = DockContextInstance();
     const DockGeometry g = DockGetGeometry();
+    // Before the Surface is fetched, which makes its extents unknown: the clear then touches
+    // only where the last drawing left pixels.
+    LayerClear(ctx.iconLayer);
     Surface* layer = DockLayerSurface(ctx.iconLayer);
     if (layer == nullptr) return;
     const int32_t big = g.magnified;
     const DockMagnifiedLayout layout = DockLayOutMagnified(ctx.pointerPos);
-    // Only while magnified is the layer drawn by nothing but this and the hovered redraw.
-    ClearForLayout(layer, layout, g, ctx.state == Magnified);
 
     // Neighbours share edge columns and every written pixel replaces the last, so the order
     // is fixed: the hovered icon with its brightness first, then outward to the left, then to
@@ -867,23 +792,18 @@ void DockRedrawHovered() {
         Brighten(layer, box, HoverAmount());
     }
     DockDrawReflection(box.right - box.left, box.left);
-    if (g_trace.layer == layer) {
-        TraceBox(layer, box.left, box.top, box.right, box.bottom);
-        TraceReflection(layer, g, box.right - box.left, box.left);
-    }
     DockAddDirty(ctx.iconLayer, box.left, box.top, box.right, big + g.panelHeight / 2);
 }
 
 void DockDrawZoomFrame(int32_t amplitude, int32_t reach, bool growing) {
     const DockContext& ctx = DockContextInstance();
     const DockGeometry g = DockGetGeometry();
+    LayerClear(ctx.iconLayer);  // before the Surface is fetched, as in DockDrawMagnified
     Surface* layer = DockLayerSurface(ctx.iconLayer);
     if (layer == nullptr) return;
     const Fixed p = ctx.pointerPos;
     const int32_t m = g.restSize;
     const int32_t big = g.magnified;
-    SurfaceClear(layer, nullptr);
-    g_trace.layer = nullptr;  // drawn otherwise: the next magnified drawing clears it whole
 
     const auto sizeOf = [&](int32_t slot) {
         if (!WithinReach(slot, p, reach)) return m;

@@ -154,7 +154,19 @@ ResultCode SurfaceFillRect(Surface* surface, const Rect16* rect, Pixel value) {
 }
 
 ResultCode SurfaceClear(Surface* surface, const Rect16* rect) {
-    return SurfaceFillRect(surface, rect, kClearPixel);
+    // Outside trusted extents every pixel is the clear pixel already: a whole clear need only
+    // clear inside them.
+    if (surface == nullptr || rect != nullptr || surface->extents == nullptr ||
+        surface->extentsUnknown != 0) {
+        return SurfaceFillRect(surface, rect, kClearPixel);
+    }
+    for (int32_t y = 0; y < surface->height; ++y) {
+        RowExtent* e = &surface->extents[y];
+        if (IsEmpty(*e)) continue;
+        FillPixels(PixelAt(surface, e->left, y), kClearPixel, 4, e->right - e->left);
+        *e = kEmptyRow;
+    }
+    return ResultOk;
 }
 
 void SurfaceWidenExtents(Surface* surface, int32_t left, int32_t top, int32_t right,

@@ -62,6 +62,8 @@ ResultCode SurfaceSetOpacity(Surface* surface, uint8_t opacity);
 ResultCode SurfaceSetBlendMode(Surface* surface, uint8_t mode);
 ResultCode SurfaceSetFilter(Surface* surface, uint8_t kind);
 ResultCode SurfaceFillRect(Surface* surface, const Rect16* rect, Pixel value);
+// Sets `rect` (none: the whole Surface) to kClearPixel. A whole clear of a Surface whose
+// extents are trusted writes only inside them.
 ResultCode SurfaceClear(Surface* surface, const Rect16* rect);
 
 // Direct writers through `pixels` report here: every pixel written since the Surface was handed

@@ -116,4 +116,10 @@ ResultCode LayerGetSurface(Surface** out, Layer* layer) {
     return ResultOk;
 }
 
+ResultCode LayerClear(Layer* layer) {
+    if (layer == nullptr) return ErrLayer;
+    if (layer->kind != LayerKindBitmap) return ErrNotBitmapLayer;
+    return SurfaceClear(layer->surface, nullptr);
+}
+
 }  // namespace ql

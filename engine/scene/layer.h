@@ -29,5 +29,8 @@ ResultCode LayerInvalidate(Layer* layer);
 ResultCode LayerSetVisible(Layer* layer, uint8_t visible);
 ResultCode LayerSetRect(Layer* layer, const Rect16* rect);
 ResultCode LayerGetSurface(Surface** out, Layer* layer);
+// Clears the layer's Surface without handing it out, so that extents its last drawing left
+// trusted still limit the clear to where it drew.
+ResultCode LayerClear(Layer* layer);
 
 }  // namespace ql

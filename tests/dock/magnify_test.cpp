@@ -8,6 +8,7 @@
 #include "dock/magnify.h"
 #include "dock_fixture.h"
 #include "engine/foundation/fixed.h"
+#include "engine/scene/layer.h"
 
 namespace ql {
 namespace {
@@ -143,19 +144,20 @@ TEST_F(MagnifiedDrawingTest, PressRedrawsOnlyTheHoveredIcon) {
     }
 }
 
-// While magnified, a drawing clears only what the drawings before it left; the layer must still
-// hold what a drawing on a wholly cleared layer gives: for moves, jumps to either end of the row
-// (where the row's ends and the resting icons change), and after presses, also one made at
-// another pointer position than the drawing before it.
+// A drawing clears only where the drawings before it left pixels (the extents they leave
+// trusted); the layer must still hold what a drawing on a wholly cleared layer gives: for moves,
+// jumps to either end of the row (where the row's ends and the resting icons change), and after
+// presses, also one made at another pointer position than the drawing before it.
 TEST_F(MagnifiedDrawingTest, DrawingWhileMagnifiedEqualsADrawingOnAClearedLayer) {
+    // Read through the layer's record: fetching the Surface would make its extents unknown and
+    // so every next clear whole.
     const auto layerPixels = [] {
-        const Surface* s = IconSurface();
+        const Surface* s = DockContextInstance().iconLayer->surface;
         return std::vector<Pixel>(s->pixels, s->pixels + s->width * s->height);
     };
-    const auto drawnOnClearedLayer = [&] {  // in any other state the layer is cleared whole
-        DockContextInstance().state = ZoomingIn;
+    const auto drawnOnClearedLayer = [&] {
+        SurfaceMarkUnknown(DockContextInstance().iconLayer->surface);  // cleared whole
         DockDrawMagnified();
-        DockContextInstance().state = Magnified;
         return layerPixels();
     };
     struct Step {

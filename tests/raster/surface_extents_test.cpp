@@ -1,6 +1,7 @@
 // The per-row extents a Surface keeps of where it may hold anything but the clear pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 
@@ -83,6 +84,26 @@ TEST(SurfaceExtents, FillsWidenAndWholeClearsEmptyEveryRow) {
     EXPECT_EQ(SurfaceRowExtent(s.get(), 3).right, 8);
     SurfaceClear(s.get(), nullptr);
     for (int y = 0; y < 4; ++y) EXPECT_TRUE(RowIsEmpty(s.get(), y)) << y;
+}
+
+// A whole clear writes only inside trusted extents; while they are unknown it clears every
+// pixel, also those a direct writer has not marked yet.
+TEST(SurfaceExtents, WholeClearLeavesOnlyClearPixels) {
+    const auto allClear = [](const Surface* s) {
+        return std::all_of(s->pixels, s->pixels + s->width * s->height,
+                           [](Pixel p) { return p == kClearPixel; });
+    };
+    SurfacePtr s = MakeTracked(8, 4);
+    const Rect16 spot = R(2, 1, 6, 3);
+    SurfaceFillRect(s.get(), &spot, 0xFF123456);
+    SurfaceClear(s.get(), nullptr);
+    EXPECT_TRUE(allClear(s.get()));
+
+    SurfaceFillRect(s.get(), &spot, 0xFF123456);
+    SurfaceMarkUnknown(s.get());
+    At(s.get(), 7, 3) = 0xFF00FF00;  // not marked
+    SurfaceClear(s.get(), nullptr);
+    EXPECT_TRUE(allClear(s.get()));
 }
 
 // Until the holder of `pixels` marks what it wrote, every row reads as full; a mark trusts the
