@@ -43,7 +43,7 @@ class App {
   private:
     bool Start();
     void Loop();
-    void Wait();
+    bool Wait();
     void RunTimers();
     void Dispatch(XEvent& event);
     void DispatchDockWindow(XEvent& event);
@@ -164,18 +164,20 @@ bool App::Start() {
     return true;
 }
 
+// The connection is read only where something may have come: after poll found it readable,
+// and once before each sleep, as the flush and calls that waited for a reply may have taken
+// events off the socket into the library's queues. Every other look at the queue reads nothing.
 void App::Loop() {
     while (!quit_) {
-        while (!quit_ && XPending(c_.x) > 0) {
+        while (!quit_ && XEventsQueued(c_.x, QueuedAlready) > 0) {
             XEvent event;
             XNextEvent(c_.x, &event);
             Dispatch(event);
         }
         if (quit_) break;
         RunTimers();
-        XFlush(c_.x);
-        if (quit_ || XEventsQueued(c_.x, QueuedAlready) > 0) continue;
-        Wait();
+        if (quit_ || XEventsQueued(c_.x, QueuedAfterFlush) > 0) continue;
+        if (Wait()) XEventsQueued(c_.x, QueuedAfterReading);
     }
 }
 
@@ -204,7 +206,8 @@ void App::RunTimers() {
     if (selectionCheck_.Take(now)) CheckSelections();
 }
 
-void App::Wait() {
+// True when the connection has something to read, or has failed: reading then reports it.
+bool App::Wait() {
     const int signals = SignalsDescriptor();
     pollfd fds[2] = {{ConnectionNumber(c_.x), POLLIN, 0}, {signals, POLLIN, 0}};
     const int timeout = PollTimeout(MonotonicMs(), pump_.Deadline(),
@@ -212,7 +215,9 @@ void App::Wait() {
                                     tooltipDelay_.Running() ? tooltipDelay_.Deadline()
                                                             : selectionCheck_.Deadline());
     const int ready = poll(fds, signals >= 0 ? 2 : 1, timeout);
-    if (ready > 0 && signals >= 0 && (fds[1].revents & POLLIN) != 0) ReadSignals();
+    if (ready <= 0) return false;
+    if (signals >= 0 && (fds[1].revents & POLLIN) != 0) ReadSignals();
+    return (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
 }
 
 void App::ReadSignals() {
@@ -243,8 +248,7 @@ void App::Dispatch(XEvent& event) {
 void App::DispatchDockWindow(XEvent& event) {
     switch (event.type) {
         case Expose:
-            window_.Repaint(event.xexpose.x, event.xexpose.y, event.xexpose.width,
-                            event.xexpose.height);
+            window_.Repaint(event.xexpose);
             break;
         case MotionNotify:
             host_.Motion(event.xmotion.x, event.xmotion.y);

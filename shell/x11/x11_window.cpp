@@ -158,6 +158,7 @@ void DockWindow::DestroyWindow() {
     window_ = None;
     colormap_ = None;
     gc_ = nullptr;
+    lastPutSerial_ = 0;
 }
 
 void DockWindow::SetForm(bool argb) {
@@ -259,15 +260,23 @@ void DockWindow::Present(const Pixel* frame, const Rect16& rect) {
     PutRect(rect.left, rect.top, width, height);
 }
 
-void DockWindow::Repaint(int32_t x, int32_t y, int32_t width, int32_t height) {
-    const int32_t left = std::max(x, 0);
-    const int32_t top = std::max(y, 0);
-    const int32_t right = std::min(x + width, place_.width);
-    const int32_t bottom = std::min(y + height, place_.height);
-    if (right > left && bottom > top) PutRect(left, top, right - left, bottom - top);
+// An event's serial is the last request the server had begun when it made the event.
+void DockWindow::Repaint(const XExposeEvent& exposed) {
+    const int32_t left = std::max(exposed.x, 0);
+    const int32_t top = std::max(exposed.y, 0);
+    const int32_t right = std::min(exposed.x + exposed.width, place_.width);
+    const int32_t bottom = std::min(exposed.y + exposed.height, place_.height);
+    if (right <= left || bottom <= top) return;
+    const bool paintedSince = lastPutSerial_ != 0 && exposed.serial < lastPutSerial_ &&
+                              left >= lastPutRect_.left && top >= lastPutRect_.top &&
+                              right <= lastPutRect_.right && bottom <= lastPutRect_.bottom;
+    if (!paintedSince) PutRect(left, top, right - left, bottom - top);
 }
 
 void DockWindow::PutRect(int32_t x, int32_t y, int32_t width, int32_t height) {
+    lastPutSerial_ = NextRequest(c_.x);
+    lastPutRect_ = {static_cast<int16_t>(x), static_cast<int16_t>(y),
+                    static_cast<int16_t>(x + width), static_cast<int16_t>(y + height)};
     if (useShm_) {
         XShmPutImage(c_.x, window_, gc_, image_, x, y, x, y, static_cast<unsigned>(width),
                      static_cast<unsigned>(height), False);

@@ -50,8 +50,9 @@ class DockWindow {
     // that part of the shape (the input shape, and in the shape form the bounding one) unless
     // it is the part last presented and its shape did not change.
     void Present(const Pixel* frame, const Rect16& rect);
-    // Sends the exposed part of the bitmap again.
-    void Repaint(int32_t x, int32_t y, int32_t width, int32_t height);
+    // Sends the exposed part of the bitmap again, unless the last put came after the exposure
+    // and covered it: a shape that grows exposes what the put right after it paints.
+    void Repaint(const XExposeEvent& exposed);
 
   private:
     bool CreateBitmap();
@@ -83,6 +84,9 @@ class DockWindow {
     // runs, it needs no shape request.
     Rect16 lastShapeBox_{};
     std::vector<ShapeRect> lastShape_;
+    // The request number and rectangle of the last put, none (0) in a new window.
+    unsigned long lastPutSerial_ = 0;
+    Rect16 lastPutRect_{};
 };
 
 }  // namespace ql::x11
