@@ -159,6 +159,10 @@ bool AtomicFileRead(const std::string& path, size_t maxBytes, std::string* text,
     return ok;
 }
 
+bool AtomicFileStamp(const std::string& path, FileStamp* stamp, int64_t* ageNs) {
+    return atomic_detail::ReadStamp(path, stamp, ageNs);
+}
+
 bool AtomicFileUpdate(const std::string& path, size_t maxBytes,
                       const std::function<bool(std::string* text)>& edit) {
     return UpdateUnderLock(path, maxBytes, true, edit);

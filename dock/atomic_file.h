@@ -29,6 +29,23 @@ std::string AtomicFileTemporaryPrefix(const std::string& target);
 bool AtomicFileRead(const std::string& path, size_t maxBytes, std::string* text,
                     bool* missing = nullptr);
 
+// What tells one version of a file from another without reading it. Equal stamps of a file mean
+// equal content only some time after its last change: file times are coarse, so two writes
+// close together can leave the same times and size.
+struct FileStamp {
+    bool exists = false;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    uint64_t size = 0;
+    int64_t modifiedNs = 0;
+    int64_t changedNs = 0;  // the status change on POSIX, the creation on Windows
+    bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of `path` (`exists` false for a missing file) and the nanoseconds since its last
+// change (negative for a time ahead of the clock). False when the file cannot be examined.
+bool AtomicFileStamp(const std::string& path, FileStamp* stamp, int64_t* ageNs);
+
 // Under the lock: reads the current content (empty for a missing file; a file that is not
 // regular, unreadable, above `maxBytes` or read-only fails), lets `edit` change it (false
 // abandons the write) and puts the result in place. A file with several hard links is

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "dock/atomic_file.h"
+
 namespace ql::atomic_detail {
 
 // A file descriptor or a Windows handle.
@@ -45,5 +47,7 @@ bool ReplaceWith(const std::string& temporary, const std::string& target, bool t
 bool RewriteInPlace(const std::string& target, const TargetFacts& facts, std::string_view data,
                     bool* touched);
 void RemoveFile(const std::string& path);
+// AtomicFileStamp's platform half.
+bool ReadStamp(const std::string& path, FileStamp* stamp, int64_t* ageNs);
 
 }  // namespace ql::atomic_detail

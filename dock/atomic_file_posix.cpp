@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <ctime>
 
 #include "dock/atomic_file_platform.h"
 
@@ -174,6 +176,28 @@ bool RewriteInPlace(const std::string& target, const TargetFacts& facts, std::st
 
 void RemoveFile(const std::string& path) {
     unlink(path.c_str());
+}
+
+bool ReadStamp(const std::string& path, FileStamp* stamp, int64_t* ageNs) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) {
+        *stamp = FileStamp{};
+        *ageNs = 0;
+        return errno == ENOENT;
+    }
+    const auto ns = [](const timespec& t) {
+        return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+    };
+    stamp->exists = true;
+    stamp->device = static_cast<uint64_t>(info.st_dev);
+    stamp->inode = static_cast<uint64_t>(info.st_ino);
+    stamp->size = static_cast<uint64_t>(info.st_size);
+    stamp->modifiedNs = ns(info.st_mtim);
+    stamp->changedNs = ns(info.st_ctim);
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    *ageNs = ns(now) - std::max(stamp->modifiedNs, stamp->changedNs);
+    return true;
 }
 
 }  // namespace ql::atomic_detail

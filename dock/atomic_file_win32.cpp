@@ -140,4 +140,26 @@ void RemoveFile(const std::string& path) {
     DeleteFileA(path.c_str());
 }
 
+bool ReadStamp(const std::string& path, FileStamp* stamp, int64_t* ageNs) {
+    *stamp = FileStamp{};
+    *ageNs = 0;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) == 0) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    }
+    // File times count 100 ns steps.
+    const auto ns = [](const FILETIME& t) {
+        return static_cast<int64_t>(uint64_t{t.dwHighDateTime} << 32 | t.dwLowDateTime) * 100;
+    };
+    stamp->exists = true;
+    stamp->size = uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow;
+    stamp->modifiedNs = ns(data.ftLastWriteTime);
+    stamp->changedNs = ns(data.ftCreationTime);
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    *ageNs = ns(now) - stamp->modifiedNs;
+    return true;
+}
+
 }  // namespace ql::atomic_detail

@@ -206,9 +206,9 @@ void DockSkinRelease() {
 }
 
 size_t DockReadTitle(int32_t iconNumber, char* out, size_t size) {
-    std::string text;
-    IniReadFile(DockIniPath(), &text);
-    const IniDocument ini(std::move(text));
+    // The dock's one thread reads titles; edits of the file still show on the next change.
+    static IniFileCache settings;
+    const IniDocument& ini = settings.Get(DockIniPath());
     const auto title = ini.Find(kTitleSection, Numbered("Title", iconNumber));
     return TextCopyToBuffer(title ? TextFromSettings(*title) : std::string(kDefaultTitle), out,
                             size);

@@ -100,7 +100,8 @@ void DockSkinRelease();
 // m and M.
 int32_t DockExtraWidth(int32_t spread, int32_t minSize, int32_t maxSize);
 
-// The title of the 1-based icon number in this build's text form, or the default title.
+// The title of the 1-based icon number in this build's text form, or the default title. The
+// settings file is read again only when it changed (IniFileCache).
 size_t DockReadTitle(int32_t iconNumber, char* out, size_t size);
 
 }  // namespace ql

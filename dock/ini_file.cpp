@@ -235,6 +235,22 @@ bool IniReadFile(const std::string& path, std::string* text, bool* missing) {
     return AtomicFileRead(path, kIniMaxFileBytes, text, missing);
 }
 
+const IniDocument& IniFileCache::Get(const std::string& path) {
+    FileStamp stamp;
+    int64_t age = 0;
+    const bool examined = AtomicFileStamp(path, &stamp, &age);
+    if (kept_ && examined && path == path_ && stamp == stamp_) return document_;
+    std::string text;
+    IniReadFile(path, &text);
+    ++reads_;
+    document_ = IniDocument(std::move(text));
+    path_ = path;
+    stamp_ = stamp;
+    // A stamp taken before the read vouches for what was read only once the file has settled.
+    kept_ = examined && age >= settleNs_;
+    return document_;
+}
+
 int32_t ProfileGetInt(const std::string& path, std::string_view section, std::string_view key,
                       int32_t fallback) {
     std::string text;

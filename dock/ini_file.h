@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "dock/atomic_file.h"
+
 namespace ql {
 
 // Files above this size are not read (lookups give defaults) and never rewritten.
@@ -42,6 +44,28 @@ int32_t IniParseInt(std::string_view value);
 // device). False when it is missing, not a regular file, unreadable or above
 // kIniMaxFileBytes; `missing` tells the first case apart so that a write may create the file.
 bool IniReadFile(const std::string& path, std::string* text, bool* missing = nullptr);
+
+// A settings file as last read, for lookups that come often (a title on every change of the
+// hovered icon): the file is read again when its stamp (AtomicFileStamp) changed, when it cannot
+// be examined, and while its last change is less than `settleNs` old, as equal stamps tell
+// nothing then. What a read gives is IniReadFile's text, an empty document when that fails.
+class IniFileCache {
+  public:
+    static constexpr int64_t kSettleNs = 2'000'000'000;
+
+    explicit IniFileCache(int64_t settleNs = kSettleNs) : settleNs_(settleNs) {}
+    const IniDocument& Get(const std::string& path);
+    // How many times the file was read, for tests.
+    uint64_t Reads() const { return reads_; }
+
+  private:
+    int64_t settleNs_;
+    std::string path_;
+    FileStamp stamp_{};
+    bool kept_ = false;
+    IniDocument document_;
+    uint64_t reads_ = 0;
+};
 
 // File-level operations with the observable behaviour of the system's profile functions.
 int32_t ProfileGetInt(const std::string& path, std::string_view section, std::string_view key,

@@ -14,7 +14,8 @@ std::string& Override() {
 
 std::string DockExecutableDirectory() {
     if (!Override().empty()) return Override();
-    return PlatformExecutableDirectory();
+    static const std::string directory = PlatformExecutableDirectory();  // asked for often
+    return directory;
 }
 
 void DockOverrideExecutableDirectory(std::string directory) {

@@ -249,5 +249,33 @@ TEST_F(ProfileFileTest, UnreadableOrOversizedFileIsNeverRewritten) {
     EXPECT_EQ(dir_.Read("huge.ini"), huge);
 }
 
+// Lookups that come often read a settled file once, and again whenever its stamp changes.
+TEST_F(ProfileFileTest, CacheReadsASettledFileOnceAndAgainWhenItChanges) {
+    IniFileCache cache(0);  // every past change counts as settled
+    const std::string path = dir_.File("titles.ini");
+    const auto title = [&] { return cache.Get(path).Find("Title", "Title1"); };
+    EXPECT_EQ(title(), std::nullopt);
+    dir_.Write("titles.ini", "[Title]\nTitle1=a\n");
+    EXPECT_EQ(title(), "a");
+    EXPECT_EQ(title(), "a");
+    EXPECT_EQ(cache.Reads(), 2u);
+    ASSERT_TRUE(ProfileWriteString(path, "Title", "Title1", "bb"));
+    EXPECT_EQ(title(), "bb");
+    EXPECT_EQ(cache.Reads(), 3u);
+    std::filesystem::remove(path);
+    EXPECT_EQ(title(), std::nullopt);
+}
+
+// A file changed moments ago may change again without a new stamp: it is read every time.
+TEST_F(ProfileFileTest, CacheReadsAFreshFileEveryTime) {
+    IniFileCache cache;
+    const std::string path = dir_.File("titles.ini");
+    for (const char* value : {"a", "b", "c"}) {
+        dir_.Write("titles.ini", std::string("[Title]\nTitle1=") + value + "\n");  // same size
+        EXPECT_EQ(cache.Get(path).Find("Title", "Title1"), value);
+    }
+    EXPECT_EQ(cache.Reads(), 3u);
+}
+
 }  // namespace
 }  // namespace ql
