@@ -124,11 +124,6 @@ struct Vec128Half : Vec128 {
     static N NAndNot(N a, N b) { return _mm_andnot_si128(a, b); }
     static N NSelect(N mask, N a, N b) { return Select(mask, a, b); }
     static bool NAny(N mask) { return _mm_movemask_epi8(mask) != 0; }
-    static AlphaKind KindOf(N alphas) {
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alphas, Zero())) == 0xFFFF) return kAlphaClear;
-        return _mm_movemask_epi8(_mm_cmpeq_epi32(alphas, Set(255))) == 0xFFFF ? kAlphaOpaque
-                                                                               : kAlphaMixed;
-    }
     static N ShareDivide(N k, N q) { return DivideTrunc(_mm_slli_epi32(k, 8), q); }
     static V Pair(N low, N high) { return _mm_or_si128(low, _mm_slli_epi32(high, 16)); }
 };
@@ -211,16 +206,6 @@ struct Vec128x2 {
         const __m128i both = H::And(H::Equal32(H::And(a.lo, mask.lo), mask.lo),
                                     H::Equal32(H::And(a.hi, mask.hi), mask.hi));
         return _mm_movemask_epi8(both) == 0xFFFF;
-    }
-    // The eight alphas as words of one vector answer both questions: the shifts are the ones
-    // the blend arithmetic makes anyway, so only the pack and the compares are extra.
-    static AlphaKind Alphas(V a) {
-        const __m128i alphas = _mm_packs_epi32(_mm_srli_epi32(a.lo, 24), _mm_srli_epi32(a.hi, 24));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(alphas, _mm_setzero_si128())) == 0xFFFF) {
-            return kAlphaClear;
-        }
-        const __m128i opaque = _mm_cmpeq_epi16(alphas, _mm_set1_epi16(255));
-        return _mm_movemask_epi8(opaque) == 0xFFFF ? kAlphaOpaque : kAlphaMixed;
     }
 
     // One small value per pixel (0 … 65535; signed comparisons want 0 … 32767) in a 16-bit
@@ -372,10 +357,6 @@ struct Vec256 {
     static bool NAny(N mask) { return !_mm256_testz_si256(mask, mask); }
     // From the pixels themselves: the tests need not wait for the shift.
     static AlphaKind KindOf(V pixels, N) { return Alphas(pixels); }
-    static AlphaKind KindOf(N alphas) {
-        if (_mm256_testz_si256(alphas, alphas)) return kAlphaClear;
-        return _mm256_testc_si256(alphas, Set(255)) ? kAlphaOpaque : kAlphaMixed;
-    }
     // floor(256 × k / q) for 0 ≤ k ≤ q ≤ 256, q ≥ 1, as DivideTrunc.
     static N ShareDivide(N k, N q) { return DivideTrunc(_mm256_slli_epi32(k, 8), q); }
     // Each pixel's lane as low | high << 16; a mask given as both stays a mask.

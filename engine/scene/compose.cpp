@@ -274,10 +274,6 @@ void DrawLayerAround(const Layer* layer, const Rect16* outer, const Rect16* inne
     }
 }
 
-void CopyRow(Pixel* dst, const Pixel* src, int32_t w) {
-    std::memcpy(dst, src, static_cast<size_t>(w) * sizeof(Pixel));
-}
-
 }  // namespace
 
 void FrameClear(const Rect16* rect) {
@@ -285,16 +281,8 @@ void FrameClear(const Rect16* rect) {
     const Rect16 frame = FrameBounds();
     Rect16 r;
     if (!RectIntersect(rect != nullptr ? rect : &frame, &frame, &r)) return;
-    const int32_t w = r.right - r.left;
     Pixel* first = s.frameBuffer + static_cast<size_t>(r.top) * s.width + r.left;
-    if (w == s.width) {  // full-width rows are contiguous: one run
-        FillRun(first, s.background, static_cast<size_t>(w) * (r.bottom - r.top));
-        return;
-    }
-    for (int32_t y = r.top; y < r.bottom; ++y) {
-        FillRun(first + static_cast<size_t>(y - r.top) * s.width, s.background,
-                static_cast<size_t>(w));
-    }
+    FillBlock(first, s.width, 0, r.right - r.left, r.bottom - r.top, s.background);
 }
 
 void DrawBitmapLayer(const Surface* surface, const Rect16* dst, const Rect16* src) {
@@ -329,10 +317,7 @@ void DrawBitmapLayer(const Surface* surface, const Rect16* dst, const Rect16* sr
         });
         return;
     }
-    for (int32_t i = 0; i < h; ++i) {
-        CopyRow(to + static_cast<size_t>(i) * scene.width,
-                from + static_cast<size_t>(i) * surface->width, w);
-    }
+    CopyBlock(to, scene.width, from, surface->width, 0, w, h);
 }
 
 void SceneRedrawRect(const Rect16* rect) {

@@ -14,6 +14,7 @@ struct ShapeRect {
     int32_t y;
     int32_t width;
     int32_t height;
+    bool operator==(const ShapeRect&) const = default;
 };
 
 // Builds the rectangles of AlphaShapeRects row by row, so that a caller can scan each row while

@@ -38,13 +38,6 @@ void SetAtomList(const Connection& c, Window window, Atom property, const Atom* 
                     reinterpret_cast<const unsigned char*>(atoms), n);
 }
 
-bool SameShape(const std::vector<ShapeRect>& a, const std::vector<ShapeRect>& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](const ShapeRect& p, const ShapeRect& q) {
-               return p.x == q.x && p.y == q.y && p.width == q.width && p.height == q.height;
-           });
-}
-
 void SetCardinal(const Connection& c, Window window, Atom property, unsigned long value) {
     XChangeProperty(c.x, window, property, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&value), 1);
@@ -251,7 +244,7 @@ void DockWindow::Present(const Pixel* frame, const Rect16& rect) {
             shape_.AddRow(bits_ + static_cast<size_t>(y) * static_cast<size_t>(place_.width));
         }
         const std::vector<ShapeRect>& runs = shape_.Finish();
-        if (!RectEqual(&rect, &lastShapeBox_) || !SameShape(runs, lastShape_)) {
+        if (!RectEqual(&rect, &lastShapeBox_) || runs != lastShape_) {
             SendShape(runs, rect.left, rect.top, width, height, false);
             lastShapeBox_ = rect;
             lastShape_ = runs;
