@@ -131,7 +131,7 @@ void HeadlessHost::Present(const Rect16& rect) {
     Rect16 window, inside;
     RectSet(&window, 0, 0, place_.width, place_.height);
     if (!RectIntersect(&rect, &window, &inside)) return;
-    PremultiplyRect(EngineFrameBuffer(), bitmap_.data(), place_.width, &inside);
+    PremultiplyRect(EngineFrameView(), bitmap_.data(), place_.width, &inside);
     if (presentObserver_) presentObserver_(rect);
 }
 

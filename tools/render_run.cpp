@@ -267,14 +267,14 @@ class Session {
     void Shoot(const std::string& name, uint32_t time) {
         Write(RenderJoinPath(options_.outDir, name + ".png"));
         if (sheet_) {
-            sheet_->Place(shotCount_, EngineFrameBuffer(), ContactSheetLabel(name, time));
+            sheet_->Place(shotCount_, EngineFrameView(), ContactSheetLabel(name, time));
         }
         ++shotCount_;
     }
 
     void Write(const std::string& path) {
         std::string error;
-        if (!RenderWritePng(path, EngineFrameBuffer(), width_, height_, &error)) {
+        if (!RenderWritePng(path, EngineFrameView(), width_, height_, &error)) {
             Complain(path + ": " + error);
             failed_ = true;
         }

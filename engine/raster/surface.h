@@ -31,6 +31,7 @@ enum FilterKind : uint8_t {
 struct RowExtent {
     int16_t left;
     int16_t right;
+    bool operator==(const RowExtent&) const = default;
 };
 
 struct Surface {

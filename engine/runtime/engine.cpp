@@ -4,6 +4,7 @@
 #include "engine/foundation/lock.h"
 #include "engine/runtime/timers.h"
 #include "engine/scene/compose.h"
+#include "engine/scene/frame_extents.h"
 #include "engine/scene/scene_state.h"
 
 namespace ql {
@@ -83,6 +84,11 @@ void EnginePump() {
 }
 
 Pixel* EngineFrameBuffer() {
+    FrameExtentsForget();
+    return Scene().frameBuffer;
+}
+
+const Pixel* EngineFrameView() {
     return Scene().frameBuffer;
 }
 

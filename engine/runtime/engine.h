@@ -50,7 +50,11 @@ ResultCode EnginePostSecondaryDown(int32_t x, int32_t y);
 
 void EnginePump();
 
+// The FrameBuffer for writing: what composition knows of where the frame holds the background
+// is dropped until the next recomposition of the whole frame.
 Pixel* EngineFrameBuffer();
+// The FrameBuffer for reading, as hosts present it.
+const Pixel* EngineFrameView();
 
 // Decoding of EngineEvent::point.
 inline int16_t EventPointX(int32_t point) {

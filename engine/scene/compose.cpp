@@ -9,6 +9,7 @@
 #include "engine/raster/blit.h"
 #include "engine/scene/dirty_list.h"
 #include "engine/scene/extent_runs.h"
+#include "engine/scene/frame_extents.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/scene_state.h"
 
@@ -41,6 +42,18 @@ void CopyBlock(Pixel* dst, ptrdiff_t dstStride, const Pixel* src, ptrdiff_t srcS
     for (int32_t i = 0; i < rows; ++i) {
         std::memcpy(dst + i * dstStride + from, src + i * srcStride + from,
                     static_cast<size_t>(to - from) * sizeof(Pixel));
+    }
+}
+
+// Columns [from, to) of the frame rows top … top + rows − 1 set to the background, except where
+// a row is known to hold it already.
+void FillBackground(int32_t top, int32_t rows, int32_t from, int32_t to) {
+    const SceneState& s = Scene();
+    for (int32_t y = top; y < top + rows; ++y) {
+        const RowExtent e = FrameBackgroundExtent(y);
+        const int32_t a = std::max<int32_t>(from, e.left), b = std::min<int32_t>(to, e.right);
+        if (a < b)
+            FillRun(s.frameBuffer + static_cast<size_t>(y) * s.width + a, s.background, b - a);
     }
 }
 
@@ -119,12 +132,9 @@ bool DrawnArea(const Layer* layer, const Rect16* r, Rect16* out) {
            RectIntersect(out, &drawn, out);
 }
 
-// FrameClear of the rows top … bottom − 1 of R.
+// The rows top … bottom − 1 of R set to the background.
 void ClearRows(const Rect16* r, int32_t top, int32_t bottom) {
-    if (top >= bottom) return;
-    Rect16 part;
-    RectSet(&part, r->left, top, r->right, bottom);
-    FrameClear(&part);
+    if (top < bottom) FillBackground(top, bottom - top, r->left, r->right);
 }
 
 // The clear of R folded into the first layer drawn over it. The rows of R are cleared except a
@@ -160,21 +170,19 @@ const Layer* ClearFoldingFirstLayer(const Rect16* r, Rect16* rest) {
         if (from >= to) return;
         const int32_t sx = a.left - first->rect.left, sy = from - first->rect.top;
         const Pixel* src = surface->pixels + static_cast<size_t>(sy) * surface->width + sx;
-        Pixel* line = s.frameBuffer + static_cast<size_t>(from) * s.width + r->left;
-        const int32_t offset = a.left - r->left, width = r->right - r->left;
+        Pixel* line = s.frameBuffer + static_cast<size_t>(from) * s.width + a.left;
         ForEachExtentRun(surface, sx, sy, a.right - a.left, to - from, [&](const ExtentRun& run) {
-            Pixel* rowStart = line + static_cast<ptrdiff_t>(run.row) * s.width;
+            const int32_t y = from + run.row;
             if (run.left >= run.right) {
-                FillBlock(rowStart, s.width, 0, width, run.rows, s.background);
+                FillBackground(y, run.rows, r->left, r->right);
                 return;
             }
-            FillBlock(rowStart, s.width, 0, offset + run.left, run.rows, s.background);
-            BlendRowsOntoBackground(rowStart + offset + run.left, s.width,
-                                    src + static_cast<ptrdiff_t>(run.row) * surface->width +
-                                        run.left,
-                                    surface->width, run.right - run.left, run.rows,
-                                    surface->opacity, s.background);
-            FillBlock(rowStart, s.width, offset + run.right, width, run.rows, s.background);
+            FillBackground(y, run.rows, r->left, a.left + run.left);
+            BlendRowsOntoBackground(
+                line + static_cast<ptrdiff_t>(run.row) * s.width + run.left, s.width,
+                src + static_cast<ptrdiff_t>(run.row) * surface->width + run.left, surface->width,
+                run.right - run.left, run.rows, surface->opacity, s.background);
+            FillBackground(y, run.rows, a.left + run.right, r->right);
         });
     };
     auto clearAround = [&](int32_t from, int32_t to) {
@@ -328,6 +336,7 @@ void SceneRedrawRect(const Rect16* rect) {
     if (!RectIntersect(rect, &frame, &r)) return;
     const LockGuard guard(s.sceneLock);
     ListNode* n = FindOccluder(&r);
+    const bool occluded = n != nullptr;
     const Layer* folded = nullptr;
     Rect16 foldedRest;
     if (n == nullptr) {
@@ -350,6 +359,8 @@ void SceneRedrawRect(const Rect16* rect) {
         }
         DrawLayerPart(layer, &area);
     }
+    // An occluder leaves what lies beyond its Surface (inside its rect) as it was.
+    FrameExtentsAfterRedraw(r, occluded);
     if (s.present != nullptr) s.present(&r);
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/foundation/memory.h"
 #include "engine/scene/dirty_list.h"
+#include "engine/scene/frame_extents.h"
 #include "engine/scene/layer.h"
 
 namespace ql {
@@ -30,6 +31,7 @@ ResultCode SceneStateInit(int16_t width, int16_t height, Pixel* buffer) {
     s.height = height;
     InitLocksAndLists(s);
     s.background = kClearPixel;
+    FrameExtentsReset(height);
     if (s.ownsFrameBuffer) {
         MemFree(s.frameBuffer);
         s.frameBuffer = nullptr;

@@ -254,7 +254,7 @@ void DockWindow::PresentRect(const Rect16& rect) {
     if (r.right > winWidth) r.right = static_cast<int16_t>(winWidth);
     if (r.bottom > winHeight) r.bottom = static_cast<int16_t>(winHeight);
     if (r.left >= r.right || r.top >= r.bottom) return;
-    PremultiplyRect(EngineFrameBuffer(), dibBits, winWidth, &r);
+    PremultiplyRect(EngineFrameView(), dibBits, winWidth, &r);
     PushWindowBitmap();
 }
 

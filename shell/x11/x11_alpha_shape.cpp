@@ -124,7 +124,12 @@ void AlphaShapeBuilder::Begin(int32_t left, int32_t top, int32_t right, uint8_t 
 }
 
 void AlphaShapeBuilder::AddRow(const uint32_t* row) {
-    RowRuns(row, left_, right_, minAlpha_, level_, &row_);
+    AddRow(row, left_, right_);
+}
+
+void AlphaShapeBuilder::AddRow(const uint32_t* row, int32_t from, int32_t to) {
+    from = std::max(from, left_);
+    RowRuns(row, from, std::max(from, std::min(to, right_)), minAlpha_, level_, &row_);
     // The first row always starts a band (bandTop_ trails y_ from then on).
     if (y_ == bandTop_ || row_ != band_) {
         EmitBand(y_ - bandTop_);

@@ -30,6 +30,8 @@ class AlphaShapeBuilder {
 
     void Begin(int32_t left, int32_t top, int32_t right, uint8_t minAlpha, ql::SimdLevel level);
     void AddRow(const uint32_t* row);  // the next row; only its columns left … right - 1 are read
+    // The next row, hidden outside columns from … to − 1: only those are read.
+    void AddRow(const uint32_t* row, int32_t from, int32_t to);
     const std::vector<ShapeRect>& Finish();
 
   private:

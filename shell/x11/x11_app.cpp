@@ -92,7 +92,7 @@ void App::Shutdown() {
 }
 
 void App::Present(const Rect16* rect) {
-    if (presenting_ != nullptr) presenting_->window_.Present(EngineFrameBuffer(), *rect);
+    if (presenting_ != nullptr) presenting_->window_.Present(EngineFrameView(), *rect);
 }
 
 int App::Run() {

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "engine/raster/premultiply.h"
+#include "engine/scene/frame_extents.h"
 #include "shell/x11/x11_alpha_shape.h"
 
 namespace ql::x11 {
@@ -83,12 +84,14 @@ bool DockWindow::CreateBitmap() {
                 useShm_ = true;
                 bits_ = reinterpret_cast<Pixel*>(address);
                 std::memset(bits_, 0, count * sizeof(Pixel));
+                rows_.Reset(place_.width, place_.height);
                 return true;
             }
         }
     }
     heapBits_.assign(count, 0);
     bits_ = heapBits_.data();
+    rows_.Reset(place_.width, place_.height);
     return true;
 }
 
@@ -228,21 +231,26 @@ void DockWindow::Move(int32_t left, int32_t top) {
     XMoveWindow(c_.x, window_, left, top);
 }
 
-// Each row is scanned for the shape right after its premultiplication, while it is still in
-// the cache: premultiplication keeps the alpha.
+// Each row is premultiplied only where the frame or the bitmap holds something, and scanned
+// for the shape there right after, while it is still in the cache: premultiplication keeps the
+// alpha, and the rest of the row is transparent on both sides.
 void DockWindow::Present(const Pixel* frame, const Rect16& rect) {
     if (frame == nullptr || window_ == None) return;
     const int32_t width = rect.right - rect.left;
     const int32_t height = rect.bottom - rect.top;
-    if (!c_.hasShape) {
-        PremultiplyRect(frame, bits_, place_.width, &rect);
-    } else {
-        shape_.Begin(rect.left, rect.top, rect.right, 1, SimdLevelActive());
-        for (int16_t y = rect.top; y < rect.bottom; ++y) {
-            const Rect16 row{rect.left, y, rect.right, static_cast<int16_t>(y + 1)};
-            PremultiplyRect(frame, bits_, place_.width, &row);
-            shape_.AddRow(bits_ + static_cast<size_t>(y) * static_cast<size_t>(place_.width));
+    if (c_.hasShape) shape_.Begin(rect.left, rect.top, rect.right, 1, SimdLevelActive());
+    for (int16_t y = rect.top; y < rect.bottom; ++y) {
+        const RowExtent span = rows_.Present(y, rect.left, rect.right, SceneFrameRowExtent(y));
+        if (span.left < span.right) {
+            const Rect16 part{span.left, y, span.right, static_cast<int16_t>(y + 1)};
+            PremultiplyRect(frame, bits_, place_.width, &part);
         }
+        if (c_.hasShape) {
+            shape_.AddRow(bits_ + static_cast<size_t>(y) * static_cast<size_t>(place_.width),
+                          span.left, span.right);
+        }
+    }
+    if (c_.hasShape) {
         const std::vector<ShapeRect>& runs = shape_.Finish();
         if (!RectEqual(&rect, &lastShapeBox_) || runs != lastShape_) {
             SendShape(runs, rect.left, rect.top, width, height, false);

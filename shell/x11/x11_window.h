@@ -14,6 +14,7 @@
 #include "engine/foundation/geometry.h"
 #include "engine/raster/surface.h"
 #include "shell/x11/x11_alpha_shape.h"
+#include "shell/x11/x11_bitmap_rows.h"
 #include "shell/x11/x11_display.h"
 
 namespace ql::x11 {
@@ -46,9 +47,10 @@ class DockWindow {
     // The window's icon for task lists and switchers: straight-alpha pixels, width × height.
     void SetIcon(const Surface* icon);
 
-    // Premultiplies `rect` of the frame into the bitmap and sends that part to the server, with
-    // that part of the shape (the input shape, and in the shape form the bounding one) unless
-    // it is the part last presented and its shape did not change.
+    // Premultiplies `rect` of the frame (the engine's FrameBuffer, whose transparent parts the
+    // scene knows) into the bitmap and sends that part to the server, with that part of the
+    // shape (the input shape, and in the shape form the bounding one) unless it is the part
+    // last presented and its shape did not change.
     void Present(const Pixel* frame, const Rect16& rect);
     // Sends the exposed part of the bitmap again, unless the last put came after the exposure
     // and covered it: a shape that grows exposes what the put right after it paints.
@@ -78,6 +80,7 @@ class DockWindow {
     Pixel* bits_ = nullptr;  // the shared segment, or heapBits_
     std::vector<Pixel> heapBits_;
     std::vector<unsigned long> iconProperty_;
+    BitmapRows rows_;                     // where bits_ may hold anything but zero
     AlphaShapeBuilder shape_;             // kept for its buffers
     std::vector<XRectangle> shapeRects_;  // likewise
     // The rectangle of the last present and its shape as sent: presented again with the same

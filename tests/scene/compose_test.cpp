@@ -13,11 +13,17 @@
 #include "engine/runtime/engine.h"
 #include "engine/runtime/timers.h"
 #include "engine/scene/dirty_list.h"
+#include "engine/scene/frame_extents.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/scene_state.h"
 #include "tests/scene/scene_fixture.h"
 
 namespace ql {
+
+void PrintTo(const RowExtent& e, std::ostream* os) {
+    *os << "[" << e.left << ", " << e.right << ")";
+}
+
 namespace {
 
 using namespace ql::fixture;
@@ -208,7 +214,7 @@ TEST_F(ComposeTest, LayerBeyondItsSurfaceDrawsNothingThere) {
 // The picture a recomposition must give: the background everywhere, then every shown layer
 // bottom first, pixel by pixel, as far as its rect, clip and Surface reach.
 std::vector<Pixel> ModelFrame(const Rect16& r) {
-    std::vector<Pixel> frame(EngineFrameBuffer(), EngineFrameBuffer() + kFrameW * kFrameH);
+    std::vector<Pixel> frame(EngineFrameView(), EngineFrameView() + kFrameW * kFrameH);
     for (int y = r.top; y < r.bottom; ++y)
         for (int x = r.left; x < r.right; ++x) frame[y * kFrameW + x] = Scene().background;
     for (Layer* l : Layers()) {
@@ -455,6 +461,158 @@ TEST_F(ComposeTest, ScenesDrawnWithExtentsMatchClearThenDrawEveryLayer) {
         }
     }
     SurfaceDestroy(source);
+}
+
+// True when a shown copy-mode layer covers all of R by its rect but not by its Surface: the
+// compositor then leaves the part beyond the Surface as it was, where the model clears it.
+bool FindOccluderForTest(const Rect16& r) {
+    if (RectIsEmpty(&r)) return false;
+    for (Layer* l : Layers()) {
+        const Surface* s = l->surface;
+        if (l->visible != 1 || s->opacity == 0 || s->blendMode != BlendCopy) continue;
+        Rect16 a;
+        if (!RectIntersect(&r, &l->rect, &a) || !RectIntersect(&a, &l->clip, &a) ||
+            !RectEqual(&a, &r)) {
+            continue;
+        }
+        if (r.right > l->rect.left + s->width || r.bottom > l->rect.top + s->height) return true;
+    }
+    return false;
+}
+
+// Where the frame's extents say it holds the background (or transparency), it does.
+::testing::AssertionResult FrameExtentsHold() {
+    for (int y = 0; y < kFrameH; ++y) {
+        const RowExtent background = FrameBackgroundExtent(y), visible = SceneFrameRowExtent(y);
+        for (int x = 0; x < kFrameW; ++x) {
+            const Pixel p = EngineFrameView()[y * kFrameW + x];
+            if ((x < background.left || x >= background.right) && p != Scene().background) {
+                return ::testing::AssertionFailure() << "not the background at " << x << "," << y;
+            }
+            if ((x < visible.left || x >= visible.right) && PixelAlpha(p) != 0) {
+                return ::testing::AssertionFailure() << "not transparent at " << x << "," << y;
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// After a recomposition of the whole frame the compositor knows where the frame holds the
+// background and leaves those pixels out of its clears. Scenes change between recompositions
+// of random rectangles (layers redrawn, moved, hidden; now and then the frame written through
+// EngineFrameBuffer, which drops what is known): the frame must stay the model's and the
+// extents must hold.
+TEST_F(ComposeTest, KnownFrameExtentsKeepRecompositionsExact) {
+    std::mt19937 rng(5);
+    auto pick = [&rng](int lo, int hi) { return lo + static_cast<int>(rng() % (hi - lo + 1)); };
+    Surface* source = nullptr;
+    ASSERT_EQ(SurfaceCreate(&source, 14, 11), ResultOk);
+    for (int i = 0; i < 14 * 11; ++i) {
+        source->pixels[i] = pick(0, 3) == 0 ? kClearPixel : static_cast<Pixel>(rng());
+    }
+    const Rect16 frame = R(0, 0, kFrameW, kFrameH);
+    for (int round = 0; round < 150; ++round) {
+        TearDown();
+        SetUp();
+        std::vector<Layer*> layers;
+        for (int i = pick(1, 3); i > 0; --i) {
+            const bool wide = pick(0, 1) == 0;
+            const int left = wide ? 0 : pick(-20, kFrameW - 1), top = pick(-20, kFrameH - 1);
+            const Rect16 rect =
+                R(left, top, wide ? kFrameW : left + pick(1, 120), top + pick(1, 80));
+            Layer* l = nullptr;
+            ASSERT_EQ(LayerCreate(&l, i, "k", &rect), ResultOk);
+            l->surface->blendMode = pick(0, 2) == 0 ? BlendCopy : BlendAlpha;
+            layers.push_back(l);
+        }
+        SceneRedrawAll();
+        for (int step = 0; step < 6; ++step) {
+            Layer* l = layers[static_cast<size_t>(pick(0, static_cast<int>(layers.size()) - 1))];
+            switch (pick(0, 4)) {
+                case 0: {  // moved, often reaching beyond its Surface
+                    const Rect16 moved =
+                        R(l->rect.left + pick(-15, 15), l->rect.top + pick(-15, 15),
+                          l->rect.right + pick(-15, 30), l->rect.bottom + pick(-15, 30));
+                    LayerSetRect(l, &moved);
+                    break;
+                }
+                case 1:
+                    l->visible = static_cast<uint8_t>(pick(0, 1));
+                    break;
+                case 2:
+                    for (int i = 0; i < kFrameW * kFrameH; i += pick(1, 400)) {
+                        EngineFrameBuffer()[i] = rng();
+                    }
+                    break;
+                default: {  // redrawn as the dock redraws a layer
+                    if (pick(0, 1) == 0) LayerClear(l);
+                    Surface* s = nullptr;
+                    ASSERT_EQ(LayerGetSurface(&s, l), ResultOk);
+                    const Rect16 nothing = R(0, 0, 0, 0);
+                    SurfaceMarkDrawn(s, &nothing);
+                    for (int piece = pick(1, 4); piece > 0; --piece) DrawPiece(s, source, rng);
+                    break;
+                }
+            }
+            // The whole frame, a random rectangle, or one inside a layer (where a copy-mode
+            // layer whose rect reaches beyond its Surface occludes what lies below).
+            Rect16 r = frame;
+            const Rect16& in = l->rect;
+            switch (pick(0, 2)) {
+                case 0:
+                    r = R(pick(-10, kFrameW - 1), pick(-10, kFrameH - 1), pick(0, kFrameW + 10),
+                          pick(0, kFrameH + 10));
+                    break;
+                case 1:
+                    r = R(in.left + pick(0, 5), in.top + pick(0, 5), in.right - pick(0, 5),
+                          in.bottom - pick(0, 5));
+                    break;
+                default:
+                    break;
+            }
+            Rect16 inside;
+            RectIntersect(&r, &frame, &inside);
+            const std::vector<Pixel> want = ModelFrame(inside);
+            Redraw(r);
+            const std::vector<Pixel> got(EngineFrameView(), EngineFrameView() + kFrameW * kFrameH);
+            if (FindOccluderForTest(inside)) {
+                // Left beyond the occluder's Surface as it was; the model clears it.
+                ASSERT_TRUE(FrameExtentsHold()) << "round " << round << " step " << step;
+                continue;
+            }
+            ASSERT_EQ(got, want) << "round " << round << " step " << step;
+            ASSERT_TRUE(FrameExtentsHold()) << "round " << round << " step " << step;
+        }
+    }
+    SurfaceDestroy(source);
+}
+
+// The extents follow what the layers drew, row by row, and are lost when the frame is handed
+// out for writing until the whole frame is recomposed.
+TEST_F(ComposeTest, FrameExtentsFollowTheLayersDrawing) {
+    Layer* l = Make(R(0, 0, kFrameW, 40), kClearPixel, BlendAlpha);
+    const Rect16 icon = R(30, 10, 50, 20), nothing = R(0, 0, 0, 0);
+    SurfaceMarkDrawn(l->surface, &nothing);  // cleared: nothing drawn yet
+    SurfaceFillRect(l->surface, &icon, kRed);
+    SceneRedrawAll();
+    const RowExtent whole{0, kFrameW};
+    struct Case {
+        int row;
+        RowExtent want;
+    };
+    for (const Case& c : {Case{5, {0, 0}}, Case{10, {30, 50}}, Case{19, {30, 50}}, Case{20, {0, 0}},
+                          Case{60, {0, 0}}}) {
+        const RowExtent got = SceneFrameRowExtent(c.row);
+        const RowExtent empty{0, 0};
+        EXPECT_EQ(got.left >= got.right ? empty : got, c.want) << "row " << c.row;
+    }
+    EngineFrameBuffer()[0] = kGreen;
+    EXPECT_EQ(SceneFrameRowExtent(10), whole);
+    Redraw(R(0, 0, 80, 30));  // part of the frame: still nothing known
+    EXPECT_EQ(SceneFrameRowExtent(10), whole);
+    EXPECT_EQ(FrameAt(0, 0), kClearPixel);
+    SceneRedrawAll();
+    EXPECT_EQ(SceneFrameRowExtent(10), (RowExtent{30, 50}));
 }
 
 // The compositor trusts a Surface's extents only after a mark: pixels written directly since

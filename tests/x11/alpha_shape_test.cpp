@@ -135,6 +135,20 @@ TEST(AlphaShapeBuilder, ReusedGivesTheSameRectanglesAsFresh) {
     }
 }
 
+// Rows scanned only inside the columns that may be shown (the rest hidden, as a present knows
+// from the frame) give the rectangles of a scan of the whole box, bands included.
+TEST(AlphaShapeBuilder, RowsScannedInsideTheirShownSpanGiveTheWholeScan) {
+    const Picture p = Draw({"..##....", "..##....", ".####...", "......#o", "........"});
+    const int32_t spans[][2] = {{2, 4}, {0, 6}, {1, 5}, {5, 8}, {3, 3}};
+    AlphaShapeBuilder builder;
+    builder.Begin(0, 0, p.width, 1, SimdLevel::Avx2);
+    for (int32_t y = 0; y < p.height; ++y) {
+        builder.AddRow(p.pixels.data() + y * p.width, spans[y][0], spans[y][1]);
+    }
+    EXPECT_EQ(builder.Finish(),
+              AlphaShapeRects(p.pixels.data(), p.width, 0, 0, p.width, p.height, 1));
+}
+
 // The vector scan against the pixel-by-pixel one: runs of every length (so that changes fall on
 // every column of a sixteen-pixel group), alphas at the corners and either side of each
 // threshold, boxes at any offset.

@@ -1,0 +1,34 @@
+// Where the FrameBuffer may hold anything but the background, row by row, as composition left
+// it: the compositor's clears skip what holds the background already, and a host that
+// premultiplies the frame skips what is transparent. Known only for a FrameBuffer the engine
+// owns, from the first recomposition of the whole frame on, until someone is handed the frame
+// to write (EngineFrameBuffer).
+#pragma once
+
+#include <cstdint>
+
+#include "engine/foundation/geometry.h"
+#include "engine/raster/surface.h"
+
+namespace ql {
+
+// Sizes the record for the frame's rows; nothing is known afterwards.
+void FrameExtentsReset(int32_t height);
+// The frame may have been written past composition: nothing is known until the next
+// recomposition of the whole frame.
+void FrameExtentsForget();
+
+// The columns of row y (0 ≤ y < frame height) outside which the frame holds the background:
+// the whole row while nothing is known.
+RowExtent FrameBackgroundExtent(int32_t y);
+
+// After composition has drawn R (inside the frame) from the current layers: the extents of
+// R's rows become what the layers drawn there may have left, joined to what lies beside R, and
+// to what R held before when `keptOld` (composition may have left some of R as it was).
+void FrameExtentsAfterRedraw(const Rect16& r, bool keptOld);
+
+// For hosts: the columns of row y outside which every frame pixel is fully transparent, the
+// whole row while that is not known (or the background itself is not transparent).
+RowExtent SceneFrameRowExtent(int32_t y);
+
+}  // namespace ql
