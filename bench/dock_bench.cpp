@@ -25,7 +25,7 @@ std::vector<Pixel> g_windowBitmap;
 int32_t g_width = 0;
 
 void PresentPremultiplied(const Rect16* rect) {
-    PremultiplyRect(EngineFrameBuffer(), g_windowBitmap.data(), g_width, rect);
+    PremultiplyRect(EngineFrameView(), g_windowBitmap.data(), g_width, rect);
 }
 
 // The demo dock as a host starts it, then magnified over icon 4 with its title shown.
@@ -104,7 +104,7 @@ void PremultiplyFrame(benchmark::State& state) {
                        static_cast<int16_t>(g_windowBitmap.size() / g_width)};
     const SimdLevel level = kReference ? SimdLevel::Scalar : SimdLevelActive();
     for (auto _ : state) {
-        PremultiplyRectAt(level, EngineFrameBuffer(), g_windowBitmap.data(), g_width, &whole);
+        PremultiplyRectAt(level, EngineFrameView(), g_windowBitmap.data(), g_width, &whole);
         benchmark::DoNotOptimize(g_windowBitmap.data());
     }
 }

@@ -84,7 +84,7 @@ void RedrawAllOurs(benchmark::State& state) {
     Build();
     for (auto _ : state) {
         SceneRedrawAll();
-        benchmark::DoNotOptimize(EngineFrameBuffer());
+        benchmark::DoNotOptimize(EngineFrameView());
     }
 }
 
@@ -108,7 +108,7 @@ void FlushTypicalOurs(benchmark::State& state) {
         DirtyAdd(&band, d.icons);
         DirtyAdd(&strip, d.panel);
         SceneFlushDirty();
-        benchmark::DoNotOptimize(EngineFrameBuffer());
+        benchmark::DoNotOptimize(EngineFrameView());
     }
 }
 
