@@ -7,6 +7,7 @@
 
 #include "engine/foundation/geometry.h"
 #include "engine/foundation/result.h"
+#include "engine/raster/row_extent.h"
 
 namespace ql {
 
@@ -26,13 +27,6 @@ enum FilterKind : uint8_t {
     FilterMitchell = 6,
 };
 
-// The columns [left, right) of one row outside which the row holds only kClearPixel; left ≥
-// right when all of it does. Wider than the truth is always sound, narrower never.
-struct RowExtent {
-    int16_t left;
-    int16_t right;
-    bool operator==(const RowExtent&) const = default;
-};
 
 struct Surface {
     Pixel* pixels;  // row-major, stride exactly `width`

@@ -68,10 +68,6 @@ Layer* AsLayer(ListNode* node) {
     return static_cast<Layer*>(node);
 }
 
-bool Shown(const Layer* layer) {
-    return layer->visible == 1 && layer->kind != LayerKindNone;
-}
-
 // A shown opaque copy-mode layer that covers all of R replaces every pixel of it, so nothing
 // below it needs clearing or drawing.
 bool Occludes(const Layer* layer, const Rect16* r) {
@@ -119,19 +115,6 @@ bool FindCoveredBand(const Rect16* r, int32_t* top, int32_t* bottom) {
     return false;
 }
 
-// What DrawBitmapLayer draws of `layer` inside R: R within its rect and clip, cut to its
-// Surface from the rect's top-left. False when it draws nothing there.
-bool DrawnArea(const Layer* layer, const Rect16* r, Rect16* out) {
-    if (!Shown(layer) || layer->surface == nullptr) return false;
-    const Surface* s = layer->surface;
-    if (s->opacity == 0 || (s->blendMode != BlendCopy && s->blendMode != BlendAlpha)) return false;
-    Rect16 drawn;
-    RectSet(&drawn, layer->rect.left, layer->rect.top, layer->rect.left + s->width,
-            layer->rect.top + s->height);
-    return RectIntersect(r, &layer->rect, out) && RectIntersect(out, &layer->clip, out) &&
-           RectIntersect(out, &drawn, out);
-}
-
 // The rows top … bottom − 1 of R set to the background.
 void ClearRows(const Rect16* r, int32_t top, int32_t bottom) {
     if (top < bottom) FillBackground(top, bottom - top, r->left, r->right);
@@ -148,7 +131,7 @@ const Layer* ClearFoldingFirstLayer(const Rect16* r, Rect16* rest) {
     const Layer* first = nullptr;
     Rect16 a;
     for (ListNode* n = PooledListFirst(&Scene().layers); n != nullptr; n = PooledListNext(n)) {
-        if (!DrawnArea(AsLayer(n), r, &a)) continue;
+        if (!LayerDrawnArea(AsLayer(n), r, &a)) continue;
         if (a.top >= top && a.bottom <= bottom) continue;  // inside the band: reaches no clear
         if (AsLayer(n)->surface->blendMode == BlendAlpha) first = AsLayer(n);
         break;
@@ -223,7 +206,7 @@ class DrawWalk {
 
   private:
     bool Pending(const Layer* layer, Rect16* area) const {
-        if (layer != folded_) return DrawnArea(layer, r_, area);
+        if (layer != folded_) return LayerDrawnArea(layer, r_, area);
         *area = *foldedRest_;
         return !RectIsEmpty(area);
     }

@@ -122,4 +122,17 @@ ResultCode LayerClear(Layer* layer) {
     return SurfaceClear(layer->surface, nullptr);
 }
 
+bool LayerDrawnArea(const Layer* layer, const Rect16* r, Rect16* out) {
+    if (layer->visible != 1 || layer->kind == LayerKindNone || layer->surface == nullptr) {
+        return false;
+    }
+    const Surface* s = layer->surface;
+    if (s->opacity == 0 || (s->blendMode != BlendCopy && s->blendMode != BlendAlpha)) return false;
+    Rect16 placed;
+    RectSet(&placed, layer->rect.left, layer->rect.top, layer->rect.left + s->width,
+            layer->rect.top + s->height);
+    return RectIntersect(r, &layer->rect, out) && RectIntersect(out, &layer->clip, out) &&
+           RectIntersect(out, &placed, out);
+}
+
 }  // namespace ql

@@ -32,5 +32,9 @@ ResultCode LayerGetSurface(Surface** out, Layer* layer);
 // Clears the layer's Surface without handing it out, so that extents its last drawing left
 // trusted still limit the clear to where it drew.
 ResultCode LayerClear(Layer* layer);
+// What composition draws of `layer` inside R: R within its rect and clip, cut to its Surface
+// from the rect's top-left. False when it draws nothing there (hidden, opacity 0, a blend mode
+// composition does not draw).
+bool LayerDrawnArea(const Layer* layer, const Rect16* r, Rect16* out);
 
 }  // namespace ql

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/raster/surface.h"
+#include "engine/raster/row_extent.h"
 
 namespace ql::x11 {
 
