@@ -180,12 +180,48 @@ const Layer* ClearFoldingFirstLayer(const Rect16* r, Rect16* rest) {
     return first;
 }
 
+// DrawBitmapLayer's drawing, for composition, which keeps the frame's extents itself.
+void DrawSurfacePart(const Surface* surface, const Rect16* dst, const Rect16* src) {
+    if (surface == nullptr || dst == nullptr || src == nullptr || surface->opacity == 0) return;
+    if (surface->blendMode != BlendCopy && surface->blendMode != BlendAlpha) return;
+    const Rect16 bounds{0, 0, surface->width, surface->height};
+    Rect16 s;
+    if (!RectIntersect(src, &bounds, &s)) return;
+    // The destination follows any edge of the source that the Surface cut, and is itself kept
+    // inside the frame; from the compositor only the source's right and bottom can be cut.
+    const int32_t shiftX = s.left - src->left, shiftY = s.top - src->top;
+    int32_t dx = dst->left + shiftX, dy = dst->top + shiftY;
+    int32_t sx = s.left, sy = s.top;
+    int32_t w = std::min<int32_t>(s.right - s.left, dst->right - dx);
+    int32_t h = std::min<int32_t>(s.bottom - s.top, dst->bottom - dy);
+    const SceneState& scene = Scene();
+    if (dx < 0) sx -= dx, w += dx, dx = 0;
+    if (dy < 0) sy -= dy, h += dy, dy = 0;
+    w = std::min(w, scene.width - dx);
+    h = std::min(h, scene.height - dy);
+    if (w <= 0 || h <= 0) return;
+
+    const Pixel* from = surface->pixels + static_cast<size_t>(sy) * surface->width + sx;
+    Pixel* to = scene.frameBuffer + static_cast<size_t>(dy) * scene.width + dx;
+    if (surface->blendMode != BlendCopy) {
+        // Outside the extents the Surface holds only transparency, which leaves the frame as is.
+        ForEachExtentRun(surface, sx, sy, w, h, [&](const ExtentRun& run) {
+            if (run.left >= run.right) return;
+            BlendRows(to + static_cast<ptrdiff_t>(run.row) * scene.width + run.left, scene.width,
+                      from + static_cast<ptrdiff_t>(run.row) * surface->width + run.left,
+                      surface->width, run.right - run.left, run.rows, surface->opacity);
+        });
+        return;
+    }
+    CopyBlock(to, scene.width, from, surface->width, 0, w, h);
+}
+
 void DrawLayerPart(const Layer* layer, const Rect16* r) {
     Rect16 a;
     if (!RectIntersect(r, &layer->rect, &a) || !RectIntersect(&a, &layer->clip, &a)) return;
     Rect16 src = a;
     RectOffset(&src, -layer->rect.left, -layer->rect.top);
-    DrawBitmapLayer(layer->surface, &a, &src);
+    DrawSurfacePart(layer->surface, &a, &src);
 }
 
 bool Contains(const Rect16* outer, const Rect16* inner) {
@@ -276,39 +312,11 @@ void FrameClear(const Rect16* rect) {
     FillBlock(first, s.width, 0, r.right - r.left, r.bottom - r.top, s.background);
 }
 
-void DrawBitmapLayer(const Surface* surface, const Rect16* dst, const Rect16* src) {
-    if (surface == nullptr || dst == nullptr || src == nullptr || surface->opacity == 0) return;
-    if (surface->blendMode != BlendCopy && surface->blendMode != BlendAlpha) return;
-    const Rect16 bounds{0, 0, surface->width, surface->height};
-    Rect16 s;
-    if (!RectIntersect(src, &bounds, &s)) return;
-    // The destination follows any edge of the source that the Surface cut, and is itself kept
-    // inside the frame; from the compositor only the source's right and bottom can be cut.
-    const int32_t shiftX = s.left - src->left, shiftY = s.top - src->top;
-    int32_t dx = dst->left + shiftX, dy = dst->top + shiftY;
-    int32_t sx = s.left, sy = s.top;
-    int32_t w = std::min<int32_t>(s.right - s.left, dst->right - dx);
-    int32_t h = std::min<int32_t>(s.bottom - s.top, dst->bottom - dy);
-    const SceneState& scene = Scene();
-    if (dx < 0) sx -= dx, w += dx, dx = 0;
-    if (dy < 0) sy -= dy, h += dy, dy = 0;
-    w = std::min(w, scene.width - dx);
-    h = std::min(h, scene.height - dy);
-    if (w <= 0 || h <= 0) return;
 
-    const Pixel* from = surface->pixels + static_cast<size_t>(sy) * surface->width + sx;
-    Pixel* to = scene.frameBuffer + static_cast<size_t>(dy) * scene.width + dx;
-    if (surface->blendMode != BlendCopy) {
-        // Outside the extents the Surface holds only transparency, which leaves the frame as is.
-        ForEachExtentRun(surface, sx, sy, w, h, [&](const ExtentRun& run) {
-            if (run.left >= run.right) return;
-            BlendRows(to + static_cast<ptrdiff_t>(run.row) * scene.width + run.left, scene.width,
-                      from + static_cast<ptrdiff_t>(run.row) * surface->width + run.left,
-                      surface->width, run.right - run.left, run.rows, surface->opacity);
-        });
-        return;
-    }
-    CopyBlock(to, scene.width, from, surface->width, 0, w, h);
+// Drawn past composition, the frame's extents no longer hold.
+void DrawBitmapLayer(const Surface* surface, const Rect16* dst, const Rect16* src) {
+    FrameExtentsForget();
+    DrawSurfacePart(surface, dst, src);
 }
 
 void SceneRedrawRect(const Rect16* rect) {

@@ -14,6 +14,7 @@ void SceneRedrawRect(const Rect16* rect);
 void SceneRedrawAll();
 void SceneFlushDirty();
 void FrameClear(const Rect16* rect);
+// Draws `src` of the Surface onto `dst` of the frame by its blend mode, inside the frame.
 void DrawBitmapLayer(const Surface* surface, const Rect16* dst, const Rect16* src);
 
 }  // namespace ql

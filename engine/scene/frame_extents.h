@@ -2,7 +2,7 @@
 // it: the compositor's clears skip what holds the background already, and a host that
 // premultiplies the frame skips what is transparent. Known only for a FrameBuffer the engine
 // owns, from the first recomposition of the whole frame on, until someone is handed the frame
-// to write (EngineFrameBuffer).
+// to write (EngineFrameBuffer) or draws into it past composition (DrawBitmapLayer).
 #pragma once
 
 #include <cstdint>

@@ -613,6 +613,9 @@ TEST_F(ComposeTest, FrameExtentsFollowTheLayersDrawing) {
     EXPECT_EQ(FrameAt(0, 0), kClearPixel);
     SceneRedrawAll();
     EXPECT_EQ(SceneFrameRowExtent(10), (RowExtent{30, 50}));
+    const Rect16 part = R(0, 0, 10, 10);
+    DrawBitmapLayer(l->surface, &part, &part);  // drawn past composition
+    EXPECT_EQ(SceneFrameRowExtent(10), whole);
 }
 
 // The compositor trusts a Surface's extents only after a mark: pixels written directly since
