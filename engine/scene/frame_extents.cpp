@@ -49,6 +49,7 @@ void FrameExtentsForget() {
 }
 
 RowExtent FrameBackgroundExtent(int32_t y) {
+    if (y < 0 || y >= Scene().height) return RowExtent{0, 0};  // no such row: nothing in it
     if (!g_known) return WholeRow();
     return g_rows[static_cast<size_t>(y)];
 }

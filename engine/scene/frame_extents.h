@@ -18,8 +18,8 @@ void FrameExtentsReset(int32_t height);
 // recomposition of the whole frame.
 void FrameExtentsForget();
 
-// The columns of row y (0 ≤ y < frame height) outside which the frame holds the background:
-// the whole row while nothing is known.
+// The columns of row y outside which the frame holds the background: the whole row while
+// nothing is known, none for a row outside the frame.
 RowExtent FrameBackgroundExtent(int32_t y);
 
 // After composition has drawn R (inside the frame) from the current layers: the extents of

@@ -601,7 +601,7 @@ TEST_F(ComposeTest, FrameExtentsFollowTheLayersDrawing) {
         RowExtent want;
     };
     for (const Case& c : {Case{5, {0, 0}}, Case{10, {30, 50}}, Case{19, {30, 50}}, Case{20, {0, 0}},
-                          Case{60, {0, 0}}}) {
+                          Case{60, {0, 0}}, Case{-1, {0, 0}}, Case{kFrameH, {0, 0}}}) {
         const RowExtent got = SceneFrameRowExtent(c.row);
         const RowExtent empty{0, 0};
         EXPECT_EQ(got.left >= got.right ? empty : got, c.want) << "row " << c.row;
