@@ -27,7 +27,6 @@ enum FilterKind : uint8_t {
     FilterMitchell = 6,
 };
 
-
 struct Surface {
     Pixel* pixels;  // row-major, stride exactly `width`
     uint32_t reserved0;

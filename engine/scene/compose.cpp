@@ -23,18 +23,6 @@ void FillRun(Pixel* to, Pixel value, size_t count) {
     FillPixels(to, value, 4, static_cast<int32_t>(count));
 }
 
-// Columns [from, to) of `rows` rows from `line` filled with value; rows of the whole stride are
-// one run.
-void FillBlock(Pixel* line, ptrdiff_t stride, int32_t from, int32_t to, int32_t rows,
-               Pixel value) {
-    if (from >= to) return;
-    if (from == 0 && to == stride) {
-        FillRun(line, value, static_cast<size_t>(to) * rows);
-        return;
-    }
-    for (int32_t i = 0; i < rows; ++i) FillRun(line + i * stride + from, value, to - from);
-}
-
 // Columns [from, to) of `rows` rows copied from `src` to `dst`.
 void CopyBlock(Pixel* dst, ptrdiff_t dstStride, const Pixel* src, ptrdiff_t srcStride,
                int32_t from, int32_t to, int32_t rows) {
@@ -304,14 +292,11 @@ void DrawLayerAround(const Layer* layer, const Rect16* outer, const Rect16* inne
 }  // namespace
 
 void FrameClear(const Rect16* rect) {
-    SceneState& s = Scene();
     const Rect16 frame = FrameBounds();
     Rect16 r;
     if (!RectIntersect(rect != nullptr ? rect : &frame, &frame, &r)) return;
-    Pixel* first = s.frameBuffer + static_cast<size_t>(r.top) * s.width + r.left;
-    FillBlock(first, s.width, 0, r.right - r.left, r.bottom - r.top, s.background);
+    FillBackground(r.top, r.bottom - r.top, r.left, r.right);
 }
-
 
 // Drawn past composition, the frame's extents no longer hold.
 void DrawBitmapLayer(const Surface* surface, const Rect16* dst, const Rect16* src) {
