@@ -37,6 +37,12 @@ void BlitClipped(Surface* dst, const Surface* src, const Rect16* D, const Rect16
         return;
     }
     const size_t rowBytes = static_cast<size_t>(w) * sizeof(Pixel);
+    if (mode == BlendCopy && w == dst->width && w == src->width) {
+        // Whole rows of both: one contiguous run, which memmove copies right even when the
+        // two overlap.
+        std::memmove(dstFirst, srcFirst, rowBytes * static_cast<size_t>(h));
+        return;
+    }
 
     for (int32_t step = 0; step < h; ++step) {
         const int32_t r = backward ? h - 1 - step : step;

@@ -191,29 +191,35 @@ TEST(BlitClipped, DrawsTheCommonSizeOfUnequalRectangles) {
 }
 
 // Drawing a Surface onto itself gives what drawing from an untouched copy of it gives, whatever
-// the direction of the overlap.
+// the direction of the overlap; also for whole rows, which are copied as one run.
 TEST(SurfaceBlit, OverlappingSelfBlitReadsAnUnchangedSource) {
-    struct Offset {
+    struct Case {
+        Rect16 src;
         int dx, dy;
     };
-    const Offset offsets[] = {{1, 0},  {-1, 0}, {0, 1},   {0, -1}, {2, 1},
-                              {-2, 1}, {1, -2}, {-1, -1}, {0, 0},  {3, 0}};
+    const Rect16 inner{1, 1, 5, 4}, rows{0, 1, 6, 4};
+    const Case cases[] = {{inner, 1, 0},  {inner, -1, 0}, {inner, 0, 1},  {inner, 0, -1},
+                          {inner, 2, 1},  {inner, -2, 1}, {inner, 1, -2}, {inner, -1, -1},
+                          {inner, 0, 0},  {inner, 3, 0},  {rows, 0, 1},   {rows, 0, -1},
+                          {rows, 0, 2},   {rows, 0, 0}};
     std::mt19937 rng(5);
     for (uint8_t mode : {BlendCopy, BlendAlpha}) {
-        for (const Offset& o : offsets) {
+        for (const Case& c : cases) {
             SurfacePtr self = MakeSurface(6, 5, mode, 180);
             for (int i = 0; i < 30; ++i) self->pixels[i] = rng();
             SurfacePtr copy = MakeSurface(6, 5, mode, 180);
             SurfacePtr expected = MakeSurface(6, 5);
             for (int i = 0; i < 30; ++i) copy->pixels[i] = expected->pixels[i] = self->pixels[i];
 
-            const Rect16 srcRect{1, 1, 5, 4};
-            const Rect16 dstRect{static_cast<int16_t>(1 + o.dx), static_cast<int16_t>(1 + o.dy),
-                                 static_cast<int16_t>(5 + o.dx), static_cast<int16_t>(4 + o.dy)};
-            ASSERT_EQ(SurfaceBlit(expected.get(), copy.get(), &dstRect, &srcRect), ResultOk);
-            ASSERT_EQ(SurfaceBlit(self.get(), self.get(), &dstRect, &srcRect), ResultOk);
+            const Rect16 dstRect{static_cast<int16_t>(c.src.left + c.dx),
+                                 static_cast<int16_t>(c.src.top + c.dy),
+                                 static_cast<int16_t>(c.src.right + c.dx),
+                                 static_cast<int16_t>(c.src.bottom + c.dy)};
+            ASSERT_EQ(SurfaceBlit(expected.get(), copy.get(), &dstRect, &c.src), ResultOk);
+            ASSERT_EQ(SurfaceBlit(self.get(), self.get(), &dstRect, &c.src), ResultOk);
             EXPECT_EQ(PixelsOf(self.get()), PixelsOf(expected.get()))
-                << "mode " << int(mode) << " offset " << o.dx << "," << o.dy;
+                << "mode " << int(mode) << " src " << c.src.left << "," << c.src.top
+                << " offset " << c.dx << "," << c.dy;
         }
     }
 }
