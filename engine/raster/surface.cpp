@@ -25,13 +25,11 @@ bool IsEmpty(RowExtent e) {
     return e.left >= e.right;
 }
 
+// Written as selects, so that a loop over many rows runs without branches.
 void WidenRow(RowExtent* e, int16_t left, int16_t right) {
-    if (IsEmpty(*e)) {
-        *e = RowExtent{left, right};
-        return;
-    }
-    if (left < e->left) e->left = left;
-    if (right > e->right) e->right = right;
+    const bool empty = IsEmpty(*e);
+    e->left = empty ? left : std::min(e->left, left);
+    e->right = empty ? right : std::max(e->right, right);
 }
 
 // Columns [left, right) of the row were set to kClearPixel: an end of the extent that lies in
