@@ -18,11 +18,13 @@ inline bool RowExtentIsEmpty(RowExtent e) {
     return e.left >= e.right;
 }
 
-// The smallest extent holding both; an empty one adds nothing.
+// The smallest extent holding both; an empty one adds nothing. Written as selects, so that a
+// loop over many rows runs without branches.
 inline RowExtent RowExtentHull(RowExtent a, RowExtent b) {
-    if (RowExtentIsEmpty(a)) return b;
-    if (RowExtentIsEmpty(b)) return a;
-    return RowExtent{std::min(a.left, b.left), std::max(a.right, b.right)};
+    const bool aEmpty = RowExtentIsEmpty(a), bEmpty = RowExtentIsEmpty(b);
+    const int16_t left = aEmpty ? b.left : bEmpty ? a.left : std::min(a.left, b.left);
+    const int16_t right = aEmpty ? b.right : bEmpty ? a.right : std::max(a.right, b.right);
+    return RowExtent{left, right};
 }
 
 // The part of e inside the columns [left, right); {0, 0} when none.

@@ -21,21 +21,14 @@ int32_t PixelBufferBytes(int32_t width, int32_t height) {
 
 constexpr RowExtent kEmptyRow{0, 0};
 
-bool IsEmpty(RowExtent e) {
-    return e.left >= e.right;
-}
-
-// Written as selects, so that a loop over many rows runs without branches.
 void WidenRow(RowExtent* e, int16_t left, int16_t right) {
-    const bool empty = IsEmpty(*e);
-    e->left = empty ? left : std::min(e->left, left);
-    e->right = empty ? right : std::max(e->right, right);
+    *e = RowExtentHull(*e, RowExtent{left, right});
 }
 
 // Columns [left, right) of the row were set to kClearPixel: an end of the extent that lies in
 // them moves past them; a cut in the middle proves nothing a single extent can hold.
 void ShrinkRow(RowExtent* e, int16_t left, int16_t right) {
-    if (IsEmpty(*e)) return;
+    if (RowExtentIsEmpty(*e)) return;
     const bool coversLeft = left <= e->left && right > e->left;
     const bool coversRight = left < e->right && right >= e->right;
     if (coversLeft && coversRight) {
@@ -160,7 +153,7 @@ ResultCode SurfaceClear(Surface* surface, const Rect16* rect) {
     }
     for (int32_t y = 0; y < surface->height; ++y) {
         RowExtent* e = &surface->extents[y];
-        if (IsEmpty(*e)) continue;
+        if (RowExtentIsEmpty(*e)) continue;
         FillPixels(PixelAt(surface, e->left, y), kClearPixel, 4, e->right - e->left);
         *e = kEmptyRow;
     }

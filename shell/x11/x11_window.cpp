@@ -241,7 +241,7 @@ void DockWindow::Present(const Pixel* frame, const Rect16& rect) {
     if (c_.hasShape) shape_.Begin(rect.left, rect.top, rect.right, 1, SimdLevelActive());
     for (int16_t y = rect.top; y < rect.bottom; ++y) {
         const RowExtent span = rows_.Present(y, rect.left, rect.right, SceneFrameRowExtent(y));
-        if (span.left < span.right) {
+        if (!RowExtentIsEmpty(span)) {
             const Rect16 part{span.left, y, span.right, static_cast<int16_t>(y + 1)};
             PremultiplyRect(frame, bits_, place_.width, &part);
         }
