@@ -82,19 +82,8 @@ Layer* FindOccluder(const Rect16* r) {
 bool FindCoveredBand(const Rect16* r, int32_t* top, int32_t* bottom) {
     for (ListNode* n = PooledListLast(&Scene().layers); n != nullptr; n = PooledListPrev(n)) {
         const Layer* layer = AsLayer(n);
-        if (layer->visible != 1 || layer->kind != LayerKindBitmap || layer->surface == nullptr) {
-            continue;
-        }
-        const Surface* s = layer->surface;
-        if (s->opacity == 0 || s->blendMode != BlendCopy) continue;
-        Rect16 drawn;
-        RectSet(&drawn, layer->rect.left, layer->rect.top, layer->rect.left + s->width,
-                layer->rect.top + s->height);
         Rect16 a;
-        if (!RectIntersect(r, &layer->rect, &a) || !RectIntersect(&a, &layer->clip, &a) ||
-            !RectIntersect(&a, &drawn, &a)) {
-            continue;
-        }
+        if (!LayerDrawnArea(layer, r, &a) || layer->surface->blendMode != BlendCopy) continue;
         if (a.left != r->left || a.right != r->right) continue;
         *top = a.top;
         *bottom = a.bottom;
