@@ -604,7 +604,7 @@ TEST_F(ComposeTest, FrameExtentsFollowTheLayersDrawing) {
                           Case{60, {0, 0}}, Case{-1, {0, 0}}, Case{kFrameH, {0, 0}}}) {
         const RowExtent got = SceneFrameRowExtent(c.row);
         const RowExtent empty{0, 0};
-        EXPECT_EQ(got.left >= got.right ? empty : got, c.want) << "row " << c.row;
+        EXPECT_EQ(RowExtentIsEmpty(got) ? empty : got, c.want) << "row " << c.row;
     }
     EngineFrameBuffer()[0] = kGreen;
     EXPECT_EQ(SceneFrameRowExtent(10), whole);

@@ -43,7 +43,7 @@ TEST(BitmapRowsTest, PresentingOnlyTheSpansGivesTheFullPremultiplication) {
             PremultiplyRect(frame.data(), want.data(), kW, &rect);
             for (int y = rect.top; y < rect.bottom; ++y) {
                 const RowExtent span = rows.Present(y, rect.left, rect.right, extents[y]);
-                if (span.left >= span.right) continue;
+                if (RowExtentIsEmpty(span)) continue;
                 ASSERT_GE(span.left, rect.left);
                 ASSERT_LE(span.right, rect.right);
                 const Rect16 part{span.left, static_cast<int16_t>(y), span.right,
@@ -60,8 +60,8 @@ TEST(BitmapRowsTest, OutOfRangeAsksForNothingBeyondTheBitmap) {
     BitmapRows rows;
     rows.Reset(kW, kH);
     const RowExtent whole{0, kW};
-    EXPECT_GE(rows.Present(-1, 0, kW, whole).left, rows.Present(-1, 0, kW, whole).right);
-    EXPECT_GE(rows.Present(kH, 0, kW, whole).left, rows.Present(kH, 0, kW, whole).right);
+    EXPECT_TRUE(RowExtentIsEmpty(rows.Present(-1, 0, kW, whole)));
+    EXPECT_TRUE(RowExtentIsEmpty(rows.Present(kH, 0, kW, whole)));
     const RowExtent span = rows.Present(0, -10, kW + 10, RowExtent{-5, kW + 5});
     EXPECT_EQ(span, whole);
 }
