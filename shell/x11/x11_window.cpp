@@ -64,6 +64,7 @@ bool DockWindow::Create(const DockWindowPlace& place, bool alwaysOnTop, bool arg
 
 bool DockWindow::CreateBitmap() {
     const size_t count = static_cast<size_t>(place_.width) * static_cast<size_t>(place_.height);
+    rows_.Reset(place_.width, place_.height);  // either bitmap starts all zero
     if (c_.hasShm) {
         shm_.shmid = shmget(IPC_PRIVATE, count * sizeof(Pixel), IPC_CREAT | 0600);
         if (shm_.shmid >= 0) {
@@ -84,14 +85,12 @@ bool DockWindow::CreateBitmap() {
                 useShm_ = true;
                 bits_ = reinterpret_cast<Pixel*>(address);
                 std::memset(bits_, 0, count * sizeof(Pixel));
-                rows_.Reset(place_.width, place_.height);
                 return true;
             }
         }
     }
     heapBits_.assign(count, 0);
     bits_ = heapBits_.data();
-    rows_.Reset(place_.width, place_.height);
     return true;
 }
 
