@@ -186,7 +186,7 @@ void DockLoadConfig(int32_t* width, int32_t* height, int32_t* left, int32_t* top
     std::string text;
     IniReadFile(DockIniPath(), &text);
     const DockWindowPlacement p = DockLoadConfigFrom(
-        IniDocument(std::move(text)), DockExecutableDirectory(), DockInstalledHost().WorkArea());
+        IniDocument(std::move(text)), DockFolder(), DockInstalledHost().WorkArea());
     if (width != nullptr) *width = p.width;
     if (height != nullptr) *height = p.height;
     if (left != nullptr) *left = p.left;

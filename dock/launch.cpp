@@ -1,6 +1,7 @@
-// The click's way out of the dock: the launcher plug-in, found only beside the executable.
+// The click's way out of the dock: the launcher plug-in, found only in its folder by full path.
 #include "dock/launch.h"
 
+#include <cstdlib>
 #include <string>
 
 #ifdef _WIN32
@@ -27,6 +28,17 @@ void* LoadPluginLibrary(const std::string& path) {
 #endif
 }
 
+// Tells the plug-in which settings file the dock read; set before every call, since the dock's
+// folder may have been named after the last one.
+void PublishSettingsFile() {
+    const std::string path = DockIniPath();
+#ifdef _WIN32
+    _putenv_s(kSettingsFileVariable, path.c_str());
+#else
+    setenv(kSettingsFileVariable, path.c_str(), 1);
+#endif
+}
+
 }  // namespace
 
 void DockSetLaunchOverride(DockLaunchOverride launch) {
@@ -37,8 +49,9 @@ int32_t DockLaunch(int32_t iconNumber) {
     if (g_override != nullptr) return g_override(iconNumber);
     // Only the full path: a bare file name would let the library search path choose the code
     // that runs. Without a known directory there is no plug-in.
-    const std::string directory = DockExecutableDirectory();
+    const std::string directory = DockPluginFolder();
     if (directory.empty()) return 0;
+    PublishSettingsFile();
     const std::string path = directory + kPluginFileName;
     // Loaded at every click and never freed: a library already loaded only gains a reference.
     void* library = LoadPluginLibrary(path);

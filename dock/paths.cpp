@@ -10,6 +10,24 @@ std::string& Override() {
     return directory;
 }
 
+std::string& NamedFolder() {
+    static std::string directory;
+    return directory;
+}
+
+std::string& NamedPluginFolder() {
+    static std::string directory;
+    return directory;
+}
+
+std::string WithSeparator(std::string directory) {
+    const char separator = PlatformPathSeparator();
+    if (!directory.empty() && directory.back() != separator && directory.back() != '/') {
+        directory += separator;
+    }
+    return directory;
+}
+
 }  // namespace
 
 std::string DockExecutableDirectory() {
@@ -19,15 +37,27 @@ std::string DockExecutableDirectory() {
 }
 
 void DockOverrideExecutableDirectory(std::string directory) {
-    const char separator = PlatformPathSeparator();
-    if (!directory.empty() && directory.back() != separator && directory.back() != '/') {
-        directory += separator;
-    }
-    Override() = std::move(directory);
+    Override() = WithSeparator(std::move(directory));
+}
+
+std::string DockFolder() {
+    return NamedFolder().empty() ? DockExecutableDirectory() : NamedFolder();
+}
+
+void DockSetFolder(std::string directory) {
+    NamedFolder() = WithSeparator(std::move(directory));
+}
+
+std::string DockPluginFolder() {
+    return NamedPluginFolder().empty() ? DockExecutableDirectory() : NamedPluginFolder();
+}
+
+void DockSetPluginFolder(std::string directory) {
+    NamedPluginFolder() = WithSeparator(std::move(directory));
 }
 
 std::string DockIniPath() {
-    return DockExecutableDirectory() + kSettingsFileName;
+    return DockFolder() + kSettingsFileName;
 }
 
 std::optional<std::string> DockJoinFileName(const std::string& directory, std::string_view value) {

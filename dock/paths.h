@@ -1,5 +1,6 @@
 // Where the dock's files are: the settings file and the images it names all sit in (or below)
-// the executable's directory.
+// the dock's folder, which is the executable's directory unless the program names another one
+// at start (dock/folder_choice.h decides which).
 #pragma once
 
 #include <optional>
@@ -21,7 +22,18 @@ std::string DockExecutableDirectory();
 // missing. Empty removes the override.
 void DockOverrideExecutableDirectory(std::string directory);
 
-// The full path of the settings file.
+// The dock's folder, with its trailing separator: the one named at start, otherwise the
+// executable's directory.
+std::string DockFolder();
+// Names the dock's folder (a trailing separator is added when missing); empty forgets it.
+void DockSetFolder(std::string directory);
+
+// The folder the launcher plug-in is loaded from, with its trailing separator: the one named
+// at start, otherwise the executable's directory.
+std::string DockPluginFolder();
+void DockSetPluginFolder(std::string directory);
+
+// The full path of the settings file in the dock's folder.
 std::string DockIniPath();
 
 // `directory` (with its separator) followed by a file-name value from the settings. A

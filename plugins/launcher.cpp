@@ -1,17 +1,30 @@
 // The launcher plug-in: a click on icon n starts the command "Command<n>" of the "[Launch]"
-// section of the quenlow.ini beside this plug-in, without a shell, and returns at once.
+// section of the dock's quenlow.ini (the file the dock names in QL_SETTINGS_FILE, otherwise the
+// one beside this plug-in), without a shell, and returns at once.
 #include <cstdint>
 #include <cstdlib>
 
+#include "dock/launch.h"
 #include "plugins/launch_command.h"
 #include "plugins/plugin_platform.h"
+
+namespace {
+
+std::string SettingsFilePath() {
+    const char* named = std::getenv(ql::kSettingsFileVariable);
+    if (named != nullptr && named[0] != '\0') return named;
+    const std::string directory = ql::plugin::PluginDirectory();
+    return directory.empty() ? std::string() : directory + "quenlow.ini";
+}
+
+}  // namespace
 
 // 1 when a program was started; 0 for an icon without a command or a program that cannot start.
 QL_PLUGIN_EXPORT int32_t quenlow_click(int32_t iconNumber) {
     using namespace ql::plugin;
-    const std::string directory = PluginDirectory();
-    if (directory.empty()) return 0;
-    const std::optional<std::string> settings = ReadSettingsFile(directory + "quenlow.ini");
+    const std::string path = SettingsFilePath();
+    if (path.empty()) return 0;
+    const std::optional<std::string> settings = ReadSettingsFile(path);
     if (!settings) return 0;
     const std::optional<std::string> command = FindLaunchCommand(*settings, iconNumber);
     if (!command) return 0;

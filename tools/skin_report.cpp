@@ -22,7 +22,7 @@ void WarnImage(const IniDocument& settings, const std::string& section, const st
         Warn(where + " names no image; nothing is drawn for it");
         return;
     }
-    const auto path = DockJoinFileName(DockExecutableDirectory(), value);
+    const auto path = DockJoinFileName(DockFolder(), value);
     if (!path) {
         Warn(where + " '" + value + "' makes a path too long to open; nothing is drawn for it");
         return;
