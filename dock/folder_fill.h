@@ -26,4 +26,8 @@ bool DockMakeFolders(const std::string& path, std::string* message);
 FolderFillOutcome DockFillFolder(const std::string& source, const std::string& folder,
                                  std::string* message);
 
+// A fault for tests: once this many files are in place, the next one fails as on a full disk.
+// Negative turns the fault off.
+void DockFillFolderSetFaultForTesting(int failAfterFiles);
+
 }  // namespace ql

@@ -33,6 +33,8 @@ class Descriptor {
 
 constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
+int g_filesBeforeFault = -1;
+
 std::string Failure(const std::string& what) {
     return what + ": " + std::strerror(errno);
 }
@@ -98,7 +100,9 @@ bool CopyFile(int from, int to, const char* name, const std::string& where, std:
         *message = Failure("cannot create a file in " + where);
         return false;
     }
-    bool ok = CopyContent(source.get(), fd) && fsync(fd) == 0;
+    bool ok = g_filesBeforeFault != 0;
+    if (!ok) errno = ENOSPC;
+    ok = ok && CopyContent(source.get(), fd) && fsync(fd) == 0;
     int error = errno;
     ok = close(fd) == 0 && ok;
     if (!ok) {
@@ -111,6 +115,7 @@ bool CopyFile(int from, int to, const char* name, const std::string& where, std:
         *message = Failure("cannot name " + where + name);
         return false;
     }
+    if (g_filesBeforeFault > 0) --g_filesBeforeFault;
     return true;
 }
 
@@ -161,6 +166,10 @@ bool CopyTree(int from, int to, const std::string& where, bool top, std::string*
 }
 
 }  // namespace
+
+void DockFillFolderSetFaultForTesting(int failAfterFiles) {
+    g_filesBeforeFault = failAfterFiles;
+}
 
 bool DockMakeFolders(const std::string& path, std::string* message) {
     for (size_t end = 1; end <= path.size(); ++end) {

@@ -121,5 +121,23 @@ TEST_F(LaunchTest, TheLauncherStartsTheIconsCommandAndNothingWithoutOne) {
     EXPECT_EQ(files, 3) << "only the plug-in, the settings and the file made by icon 2";
 }
 
+// An installed dock: the plug-in in its own folder, the settings in the user's; the launcher
+// reads the commands of the file the dock read, not one beside itself.
+TEST_F(LaunchTest, TheLauncherReadsTheDocksSettingsWhereverThePluginLies) {
+    InstallPlugin(QL_LAUNCHER_PLUGIN);
+    ScratchDir settings;
+    const std::string made = settings.File("made by click");
+    dir_.Write("quenlow.ini", "[Launch]\nCommand2=" + CommandMakingFile(dir_.File("wrong")) + "\n");
+    settings.Write("quenlow.ini", "[Launch]\nCommand2=" + CommandMakingFile(made) + "\n");
+    DockSetFolder(settings.Path());
+    DockSetPluginFolder(dir_.Path());
+    DockOverrideExecutableDirectory(settings.Path());  // no plug-in beside the "executable"
+    EXPECT_EQ(DockLaunch(2), 1);
+    EXPECT_TRUE(WaitFor([&] { return settings.Exists("made by click"); }));
+    DockSetFolder("");
+    DockSetPluginFolder("");
+    EXPECT_FALSE(dir_.Exists("wrong"));
+}
+
 }  // namespace
 }  // namespace ql
