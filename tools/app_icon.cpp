@@ -1,9 +1,14 @@
-// Draws the application icon with the skin painter at 48, 32, 24 and 16 pixels, each size
-// painted at its own scale so that small sizes stay sharp, and writes them as one icon file.
+// Draws the application icon with the skin painter, each size painted at its own scale so that
+// small sizes stay sharp: at 48, 32, 24 and 16 pixels into one Windows icon file, or at one
+// size (1 to 256) into a PNG file, as the desktop's icon themes take it.
 // Usage: quenlow_app_icon OUTPUT.ico
+//        quenlow_app_icon --png SIDE OUTPUT.png
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
+#include "engine/image/png_export.h"
 #include "tools/ico_file.h"
 #include "tools/skin_painter.h"
 
@@ -32,9 +37,29 @@ Surface* PaintIcon(int side) {
 }  // namespace
 }  // namespace ql::skin
 
+namespace {
+
+int WritePng(const char* sideText, const char* path) {
+    char* end = nullptr;
+    const long side = std::strtol(sideText, &end, 10);
+    if (*sideText == '\0' || *end != '\0' || side < 1 || side > 256) {
+        std::fprintf(stderr, "quenlow_app_icon: the side must be 1 to 256, not \"%s\"\n", sideText);
+        return 2;
+    }
+    ql::Surface* s = ql::skin::PaintIcon(static_cast<int>(side));
+    const bool ok = s != nullptr && ql::PngWriteSurface(path, s);
+    if (s != nullptr) ql::SurfaceDestroy(s);
+    if (!ok) std::fprintf(stderr, "quenlow_app_icon: cannot write %s\n", path);
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--png") == 0) return WritePng(argv[2], argv[3]);
     if (argc != 2) {
-        std::fprintf(stderr, "usage: quenlow_app_icon OUTPUT.ico\n");
+        std::fprintf(stderr, "usage: quenlow_app_icon OUTPUT.ico\n"
+                             "       quenlow_app_icon --png SIDE OUTPUT.png\n");
         return 2;
     }
     std::vector<const ql::Surface*> images;
