@@ -76,10 +76,15 @@ std::string DockUsageText() {
            "       quenlow --autostart on|off [--config DIR]\n"
            "       quenlow --help | --version\n"
            "\n"
+#ifdef _WIN32
+           "Shows the dock. Its settings (quenlow.ini) and images are read from the folder of\n"
+           "the program.\n"
+#else
            "Shows the dock. Its settings (quenlow.ini) and images are read from the folder of\n"
            "the program when a quenlow.ini stands there, otherwise from\n"
            "$XDG_CONFIG_HOME/quenlow/ (~/.config/quenlow/), which the first start fills with\n"
            "the demo skin.\n"
+#endif
            "\n"
            "  --config DIR      use the settings and images of the folder DIR\n"
            "  --autostart on    start the dock at login (with --config, on that folder)\n"

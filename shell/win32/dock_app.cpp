@@ -1,4 +1,8 @@
 // The application: one running instance, whose modal dock window runs until the dock ends.
+#include <cstdio>
+#include <cstdlib>
+
+#include "dock/program_start.h"
 #include "shell/win32/dock_window.h"
 
 namespace ql::win32 {
@@ -26,6 +30,13 @@ BOOL InitInstance(HINSTANCE instance) {
 }  // namespace ql::win32
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    // A windowed program has no console of its own: the command line's answers go to the one
+    // it was started from, when there is one.
+    if (__argc > 1 && AttachConsole(ATTACH_PARENT_PROCESS)) {
+        std::freopen("CONOUT$", "w", stdout);
+        std::freopen("CONOUT$", "w", stderr);
+    }
+    if (const auto ended = ql::DockStartProgram(__argc, __argv)) return *ended;
     ql::win32::InitInstance(instance);
     return 0;
 }
