@@ -15,6 +15,7 @@
 #include "dock/scene.h"
 #include "dock/title.h"
 #include "engine/runtime/engine.h"
+#include "shell/app_icon/app_icon.h"
 #include "shell/x11/x11_display.h"
 #include "shell/x11/x11_host.h"
 #include "shell/x11/x11_instance.h"
@@ -32,6 +33,7 @@ namespace {
 
 constexpr int64_t kTooltipDelayMs = 600;
 constexpr int64_t kSelectionCheckMs = 1000;  // only without XFixes
+constexpr int kWindowIconSide = 48;
 
 class App {
   public:
@@ -129,12 +131,9 @@ bool App::Start() {
         std::fputs("quenlow: the display has no 24- or 32-bit TrueColor visual\n", stderr);
         return false;
     }
-    const DockSkin& skin = DockSkinInstance();
-    const Surface* appIcon = skin.icons != nullptr && DockConfigInstance().iconCount > 0
-                                 ? skin.icons[0]
-                                 : nullptr;
+    Surface* appIcon = AppIconCreate(kWindowIconSide);
     window_.SetIcon(appIcon);
-    tray_.SetImage(appIcon);
+    if (appIcon != nullptr) SurfaceDestroy(appIcon);
     portal_ = DockReadPortalAddress(DockIniPath());
 
     EngineSetEventHandler(DockHandleEvent);

@@ -5,10 +5,10 @@
 #include <X11/extensions/shape.h>
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
-#include "engine/raster/stretch.h"
+#include "engine/raster/blit.h"
+#include "shell/app_icon/app_icon.h"
 #include "shell/x11/x11_alpha_shape.h"
 
 namespace ql::x11 {
@@ -27,16 +27,6 @@ constexpr Pixel kPlainIcon = 0xFF3A70C8;
 TrayIcon::~TrayIcon() {
     Remove();
     if (image_ != nullptr) SurfaceDestroy(image_);
-}
-
-void TrayIcon::SetImage(const Surface* image) {
-    if (image_ != nullptr) SurfaceDestroy(image_);
-    image_ = nullptr;
-    if (image == nullptr || SurfaceCreate(&image_, image->width, image->height) != 0) return;
-    const size_t count = static_cast<size_t>(image->width) * static_cast<size_t>(image->height);
-    std::memcpy(image_->pixels, image->pixels, count * sizeof(Pixel));
-    SurfaceSetBlendMode(image_, BlendCopy);
-    SurfaceSetFilter(image_, FilterTriangle);  // averages when shrinking, no ringing
 }
 
 bool TrayIcon::ManagerPresent() const {
@@ -132,8 +122,13 @@ void TrayIcon::Draw() {
     Rect16 box;
     RectSet(&box, (width_ - side) / 2, (height_ - side) / 2, (width_ + side) / 2,
             (height_ + side) / 2);
+    if (image_ == nullptr || image_->width != side) {
+        if (image_ != nullptr) SurfaceDestroy(image_);
+        image_ = AppIconCreate(side);
+        if (image_ != nullptr) SurfaceSetBlendMode(image_, BlendCopy);
+    }
     if (image_ != nullptr) {
-        SurfaceStretchBlit(picture, image_, &box, nullptr);
+        SurfaceBlit(picture, image_, &box, nullptr);
     } else {
         SurfaceFillRect(picture, &box, kPlainIcon);
     }

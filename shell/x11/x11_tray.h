@@ -1,5 +1,5 @@
 // The tray icon: a small window that the desktop's tray manager embeds (the XEmbed system-tray
-// protocol), showing the application icon scaled to whatever size the tray gives it.
+// protocol), showing the application icon at whatever size the tray gives it.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -17,9 +17,6 @@ class TrayIcon {
     ~TrayIcon();
     TrayIcon(const TrayIcon&) = delete;
     TrayIcon& operator=(const TrayIcon&) = delete;
-
-    // The picture the icon shows (copied); none shows a plain square.
-    void SetImage(const Surface* image);
 
     bool ManagerPresent() const;
     // Asks the tray manager to embed the icon; false, with no icon, when there is no manager or
@@ -43,7 +40,7 @@ class TrayIcon {
 
     Connection& c_;
     Window window_ = None;
-    Surface* image_ = nullptr;
+    Surface* image_ = nullptr;  // the application icon at the last side drawn
     int width_ = 0;
     int height_ = 0;
 };
