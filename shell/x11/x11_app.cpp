@@ -26,6 +26,7 @@
 #include "shell/x11/x11_signals.h"
 #include "shell/x11/x11_timer.h"
 #include "shell/x11/x11_tray.h"
+#include "shell/x11/x11_tray_choice.h"
 #include "shell/x11/x11_window.h"
 
 namespace ql::x11 {
@@ -37,7 +38,7 @@ constexpr int kWindowIconSide = 48;
 
 class App {
   public:
-    App() : host_(c_, window_, tray_, [this] { WakePump(); }, [this] { quit_ = true; }) {}
+    App() : host_(c_, window_, trays_, [this] { WakePump(); }, [this] { quit_ = true; }) {}
     ~App();
 
     int Run();
@@ -54,6 +55,8 @@ class App {
     void SelectionChanged(Atom selection, Window owner);
     void CheckSelections();
     void RestoreFromTray();
+    sni::ItemActions ItemActions();
+    void ProcessBus(short revents);
     void WakePump();
     void ReadSignals();
     void Shutdown();
@@ -66,6 +69,8 @@ class App {
     TrayIcon tray_{c_};
     TrayMenu menu_{c_};
     TrayTooltip tooltip_{c_};
+    sni::StatusNotifier item_{ItemActions()};
+    TrayChoice trays_{tray_, item_};
     X11Host host_;
     PeriodicTimer pump_{kPumpPeriodMs};
     PeriodicTimer tooltipDelay_{kTooltipDelayMs};
@@ -89,7 +94,7 @@ App::~App() {
 void App::Shutdown() {
     tooltip_.Hide();
     menu_.Close();
-    tray_.Remove();
+    trays_.Remove();
     if (c_.x != nullptr) XSync(c_.x, False);
 }
 
@@ -135,6 +140,8 @@ bool App::Start() {
     window_.SetIcon(appIcon);
     if (appIcon != nullptr) SurfaceDestroy(appIcon);
     portal_ = DockReadPortalAddress(DockIniPath());
+    item_.SetPortalEnabled(!portal_.empty());
+    item_.Connect();  // without a session bus only the XEmbed tray is used
 
     EngineSetEventHandler(DockHandleEvent);
     presenting_ = this;
@@ -208,14 +215,19 @@ void App::RunTimers() {
 // True when the connection has something to read, or has failed: reading then reports it.
 bool App::Wait() {
     const int signals = SignalsDescriptor();
-    pollfd fds[2] = {{ConnectionNumber(c_.x), POLLIN, 0}, {signals, POLLIN, 0}};
+    // poll() passes over the entries whose descriptor is negative (no signal pipe, no bus).
+    pollfd fds[3] = {{ConnectionNumber(c_.x), POLLIN, 0},
+                     {signals, POLLIN, 0},
+                     {item_.Descriptor(), item_.PollEvents(), 0}};
     const int timeout = PollTimeout(MonotonicMs(), pump_.Deadline(),
                                     host_.CursorPollTimer().Deadline(),
                                     tooltipDelay_.Running() ? tooltipDelay_.Deadline()
-                                                            : selectionCheck_.Deadline());
-    const int ready = poll(fds, signals >= 0 ? 2 : 1, timeout);
-    if (ready <= 0) return false;
-    if (signals >= 0 && (fds[1].revents & POLLIN) != 0) ReadSignals();
+                                                            : selectionCheck_.Deadline(),
+                                    item_.Deadline());
+    const int ready = poll(fds, 3, timeout);
+    if (ready < 0) return false;
+    if ((fds[1].revents & POLLIN) != 0) ReadSignals();
+    ProcessBus(fds[2].revents);
     return (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
 }
 
@@ -298,7 +310,7 @@ void App::DispatchMenu(const XEvent& event) {
             OpenPortal(portal_);  // a missing opener shows nothing, like a failed browser start
             break;
         case TrayMenu::Command::Exit:
-            tray_.Remove();
+            trays_.Remove();
             quit_ = true;
             break;
         case TrayMenu::Command::Nothing:
@@ -307,10 +319,34 @@ void App::DispatchMenu(const XEvent& event) {
 }
 
 void App::RestoreFromTray() {
-    tray_.Remove();
+    trays_.Remove();
     window_.Show();
     WakePump();
     DockRestore();
+}
+
+// The StatusNotifierItem's clicks and menu act as the XEmbed icon's do.
+sni::ItemActions App::ItemActions() {
+    sni::ItemActions actions;
+    actions.activate = [this] { RestoreFromTray(); };
+    actions.contextMenu = [this](int32_t x, int32_t y) { menu_.Open(x, y, !portal_.empty()); };
+    actions.portal = [this] { OpenPortal(portal_); };
+    actions.exit = [this] {
+        trays_.Remove();
+        quit_ = true;
+    };
+    // The watcher, its hosts or the bus went away: the dock comes back rather than stay out
+    // of reach.
+    actions.lost = [this] {
+        menu_.Close();
+        RestoreFromTray();
+    };
+    return actions;
+}
+
+void App::ProcessBus(short revents) {
+    const std::optional<int64_t> deadline = item_.Deadline();
+    if (revents != 0 || (deadline && *deadline <= MonotonicMs())) item_.Process();
 }
 
 void App::WakePump() {

@@ -11,7 +11,7 @@
 #include "dock/host.h"
 #include "shell/x11/x11_display.h"
 #include "shell/x11/x11_timer.h"
-#include "shell/x11/x11_tray.h"
+#include "shell/x11/x11_tray_choice.h"
 #include "shell/x11/x11_window.h"
 
 namespace ql::x11 {
@@ -22,7 +22,7 @@ inline constexpr int64_t kCursorPollPeriodMs = 40;
 class X11Host final : public DockHost {
   public:
     // `wakePump` runs before anything is posted, so that a sleeping pump step comes back.
-    X11Host(Connection& connection, DockWindow& window, TrayIcon& tray,
+    X11Host(Connection& connection, DockWindow& window, TrayChoice& tray,
             std::function<void()> wakePump, std::function<void()> endProgram)
         : c_(connection),
           window_(window),
@@ -60,7 +60,7 @@ class X11Host final : public DockHost {
 
     Connection& c_;
     DockWindow& window_;
-    TrayIcon& tray_;
+    TrayChoice& tray_;
     std::function<void()> wakePump_;
     std::function<void()> endProgram_;
     PeriodicTimer poll_{kCursorPollPeriodMs};

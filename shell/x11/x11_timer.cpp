@@ -41,10 +41,10 @@ std::optional<int64_t> PeriodicTimer::Deadline() const {
 }
 
 int PollTimeout(int64_t now, std::optional<int64_t> a, std::optional<int64_t> b,
-                std::optional<int64_t> c) {
+                std::optional<int64_t> c, std::optional<int64_t> d) {
     std::optional<int64_t> earliest;
-    for (const auto& d : {a, b, c}) {
-        if (d && (!earliest || *d < *earliest)) earliest = d;
+    for (const auto& deadline : {a, b, c, d}) {
+        if (deadline && (!earliest || *deadline < *earliest)) earliest = deadline;
     }
     if (!earliest) return -1;
     return static_cast<int>(std::clamp<int64_t>(*earliest - now, 0, 60000));

@@ -40,6 +40,6 @@ class PeriodicTimer {
 // Milliseconds until the earliest deadline (0 when one has passed), -1 (wait for ever) when
 // there is none: the timeout of poll().
 int PollTimeout(int64_t now, std::optional<int64_t> a, std::optional<int64_t> b,
-                std::optional<int64_t> c = std::nullopt);
+                std::optional<int64_t> c = std::nullopt, std::optional<int64_t> d = std::nullopt);
 
 }  // namespace ql::x11
