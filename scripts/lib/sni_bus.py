@@ -36,7 +36,6 @@ class Watcher(dbus.service.Object):
         self.record = record
         self.host = host
         self.items = []
-        self.write()
         bus.add_signal_receiver(self.owner_changed, "NameOwnerChanged", "org.freedesktop.DBus")
 
     def write(self):
@@ -93,6 +92,7 @@ def run_watcher(record, host):
     bus = dbus.SessionBus()
     watcher = Watcher(bus, record, host)
     name = dbus.service.BusName(WATCHER, bus)  # noqa: F841 (held while running)
+    watcher.write()  # on the bus now
     GLib.MainLoop().run()
 
 

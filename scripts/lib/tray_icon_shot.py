@@ -1,0 +1,47 @@
+#!/usr/bin/env python3
+"""Checks that the XEmbed tray icon on the screen shows the application icon.
+
+usage: tray_icon_shot.py SCREEN.png ICON.png LEFT TOP
+
+ICON is the application icon at the tray icon's size, (LEFT, TOP) the icon's place on the
+screen. A tray icon without a compositor shows a pixel or not: the pixels at least half opaque
+show their own colour (exact, no tolerance), the others show the tray behind (not compared).
+Exit status 0 when every shown pixel matches, 1 otherwise (with a count).
+"""
+import subprocess
+import sys
+
+
+def read_rgba(path):
+    size = subprocess.run(["identify", "-format", "%w %h", path], check=True,
+                          capture_output=True, text=True).stdout.split()
+    data = subprocess.run(["convert", path, "-depth", "8", "rgba:-"], check=True,
+                          capture_output=True).stdout
+    return int(size[0]), int(size[1]), data
+
+
+def main(screen_path, icon_path, left, top):
+    sw, sh, screen = read_rgba(screen_path)
+    iw, ih, icon = read_rgba(icon_path)
+    shown = differing = 0
+    for y in range(ih):
+        for x in range(iw):
+            i = 4 * (y * iw + x)
+            if icon[i + 3] < 128:
+                continue
+            shown += 1
+            sx, sy = left + x, top + y
+            if not (0 <= sx < sw and 0 <= sy < sh):
+                differing += 1
+                continue
+            j = 4 * (sy * sw + sx)
+            if screen[j:j + 3] != icon[i:i + 3]:
+                differing += 1
+    if shown == 0 or differing:
+        print(f"{differing} of {shown} shown pixels differ from {icon_path}")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])))
