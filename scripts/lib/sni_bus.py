@@ -15,11 +15,12 @@ usage: sni_bus.py watcher RECORD [--host]   run a StatusNotifierWatcher until ki
 Exit status 0 on success; a failed check prints what differs and exits with 1.
 """
 import os
-import subprocess
 import sys
 
 import dbus
 import dbus.service
+
+from x11_shot import read_rgba
 
 WATCHER = "org.kde.StatusNotifierWatcher"
 WATCHER_PATH = "/StatusNotifierWatcher"
@@ -94,14 +95,6 @@ def run_watcher(record, host):
     name = dbus.service.BusName(WATCHER, bus)  # noqa: F841 (held while running)
     watcher.write()  # on the bus now
     GLib.MainLoop().run()
-
-
-def read_rgba(path):
-    size = subprocess.run(["identify", "-format", "%w %h", path], check=True,
-                          capture_output=True, text=True).stdout.split()
-    data = subprocess.run(["convert", path, "-depth", "8", "rgba:-"], check=True,
-                          capture_output=True).stdout
-    return int(size[0]), int(size[1]), data
 
 
 def check_item(name, png_dir):

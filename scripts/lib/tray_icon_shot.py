@@ -8,16 +8,9 @@ screen. A tray icon without a compositor shows a pixel or not: the pixels at lea
 show their own colour (exact, no tolerance), the others show the tray behind (not compared).
 Exit status 0 when every shown pixel matches, 1 otherwise (with a count).
 """
-import subprocess
 import sys
 
-
-def read_rgba(path):
-    size = subprocess.run(["identify", "-format", "%w %h", path], check=True,
-                          capture_output=True, text=True).stdout.split()
-    data = subprocess.run(["convert", path, "-depth", "8", "rgba:-"], check=True,
-                          capture_output=True).stdout
-    return int(size[0]), int(size[1]), data
+from x11_shot import read_rgba
 
 
 def main(screen_path, icon_path, left, top):
