@@ -6,8 +6,9 @@ usage: sni_bus.py watcher RECORD [--host]   run a StatusNotifierWatcher until ki
                                             each change); --host: a host is registered from the
                                             start
        sni_bus.py register-host             a tray host registers with the running watcher
-       sni_bus.py check-item NAME PNG_DIR   the item's properties: texts, menu and the icon at
-                                            each size compared with PNG_DIR/quenlow-<side>.png
+       sni_bus.py check-item NAME THEME     the item's properties: texts, menu and the icon at
+                                            each size compared with the icon theme's file
+                                            THEME/<side>x<side>/apps/quenlow.png
        sni_bus.py menu NAME                 the exported menu, one "label enabled" line an item
        sni_bus.py click NAME ID             the menu's item ID is clicked
        sni_bus.py activate NAME X Y         a left click on the icon
@@ -97,7 +98,7 @@ def run_watcher(record, host):
     GLib.MainLoop().run()
 
 
-def check_item(name, png_dir):
+def check_item(name, theme):
     props = dbus.SessionBus().get_object(name, ITEM_PATH).GetAll(ITEM, dbus_interface=PROPS)
     problems = []
     expected = {"Category": "ApplicationStatus", "Id": "quenlow", "Title": "桌面导航",
@@ -113,7 +114,7 @@ def check_item(name, png_dir):
     if sides != [(s, s) for s in (16, 22, 24, 32, 48)]:
         problems.append(f"IconPixmap sizes are {sides}")
     for w, h, data in pixmaps:
-        pw, ph, rgba = read_rgba(f"{png_dir}/quenlow-{int(w)}.png")
+        pw, ph, rgba = read_rgba(f"{theme}/{int(w)}x{int(w)}/apps/quenlow.png")
         argb = bytes(data)
         if (pw, ph) != (w, h) or len(argb) != w * h * 4:
             problems.append(f"the {w}-pixel pixmap holds {len(argb)} bytes")

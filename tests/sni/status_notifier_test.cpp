@@ -395,7 +395,7 @@ TEST_F(StatusNotifierTest, RefusedRegistrationLosesTheItem) {
     ASSERT_TRUE(Item().Show());
     ASSERT_TRUE(PumpUntil([&] { return counts_.lost == 1; }));
     EXPECT_FALSE(Item().Shown());
-    EXPECT_TRUE(OwnerOf(ItemBusName(getpid())).empty());
+    EXPECT_TRUE(PumpUntil([&] { return OwnerOf(ItemBusName(getpid())).empty(); }));  // released
 }
 
 }  // namespace
