@@ -61,6 +61,7 @@ TEST(PollTimeout, WaitsForTheEarliestDeadline) {
     EXPECT_EQ(PollTimeout(100, std::nullopt, std::nullopt), -1);
     EXPECT_EQ(PollTimeout(100, 130, 110), 10);
     EXPECT_EQ(PollTimeout(100, std::nullopt, 140, 125), 25);
+    EXPECT_EQ(PollTimeout(100, 150, 140, std::nullopt, 105), 5);  // the bus's deadline
     EXPECT_EQ(PollTimeout(100, 90, 140), 0);  // overdue: no wait at all
 }
 
