@@ -18,6 +18,17 @@ namespace {
 constexpr uint32_t kLockTag = 0x4C4F434B;  // "LOCK"
 constexpr uint32_t kWaitSliceMs = 100;
 
+int64_t g_createCount = 0;
+int64_t g_failCreateAt = 0;  // create count at which the injected failure fires; 0 for none
+bool g_createFailureHappened = false;
+
+bool InjectedCreateFailure() {
+    ++g_createCount;
+    if (g_failCreateAt == 0 || g_createCount != g_failCreateAt) return false;
+    g_createFailureHappened = true;
+    return true;
+}
+
 bool IsValid(Lock lock) {
     return lock != nullptr && lock->tag == kLockTag && lock->semaphore != nullptr;
 }
@@ -25,7 +36,7 @@ bool IsValid(Lock lock) {
 }  // namespace
 
 ResultCode LockCreate(Lock* out) {
-    if (out == nullptr) return ErrLockCreate;
+    if (out == nullptr || InjectedCreateFailure()) return ErrLockCreate;
     PlatformSemaphore* sem = PlatformSemaphoreCreate();
     if (sem == nullptr) return ErrLockCreate;
     // Locks live until the process ends, so the record comes from the plain heap rather than
@@ -55,6 +66,15 @@ ResultCode LockAcquire(Lock lock) {
 ResultCode LockRelease(Lock lock) {
     if (!IsValid(lock)) return ErrLockRelease;
     return PlatformSemaphoreRelease(lock->semaphore) ? ResultOk : ErrLockRelease;
+}
+
+void LockFailNthCreate(int64_t n) {
+    g_failCreateAt = n > 0 ? g_createCount + n : 0;
+    g_createFailureHappened = false;
+}
+
+bool LockInjectedFailureHappened() {
+    return g_createFailureHappened;
 }
 
 void SeedRandom() {

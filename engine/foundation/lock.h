@@ -1,6 +1,8 @@
 // Lock: the engine's mutual-exclusion guard, a binary semaphore without owner. Not re-entrant.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/foundation/result.h"
 
 namespace ql {
@@ -33,6 +35,12 @@ class LockGuard {
     Lock lock_;
     bool held_;
 };
+
+// Fault injection: the `n`th LockCreate call from now (1 is the very next) fails as when the
+// system has no semaphore to give; 0 turns the fault off. LockInjectedFailureHappened tells
+// whether it has fired since it was set.
+void LockFailNthCreate(int64_t n);
+bool LockInjectedFailureHappened();
 
 // Seeds the C library's generator with the engine's tick count.
 void SeedRandom();

@@ -1,6 +1,7 @@
 #include "engine/raster/resample.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -218,13 +219,13 @@ bool KeyMatches(const ContributorKey& key, int32_t dstStart, int32_t dstEnd, int
 
 // BuildContributors into a shared table, skipped when the table already holds these arguments'
 // runs (unless `fresh`); the key records the arguments of a successful build.
-bool BuildShared(ContributorTable* table, ContributorKey* key, int32_t dstStart, int32_t dstEnd,
-                 int32_t srcStart, int32_t srcEnd, int32_t kind, bool fresh) {
-    if (!fresh && KeyMatches(*key, dstStart, dstEnd, srcStart, srcEnd, kind)) return true;
-    const bool built =
-        BuildContributors(table, dstStart, dstEnd, srcStart, srcEnd, kind) == ResultOk;
-    *key = {dstStart, dstEnd, srcStart, srcEnd, kind, built};
-    return built;
+ResultCode BuildShared(ContributorTable* table, ContributorKey* key, int32_t dstStart,
+                       int32_t dstEnd, int32_t srcStart, int32_t srcEnd, int32_t kind,
+                       bool fresh) {
+    if (!fresh && KeyMatches(*key, dstStart, dstEnd, srcStart, srcEnd, kind)) return ResultOk;
+    const ResultCode rc = BuildContributors(table, dstStart, dstEnd, srcStart, srcEnd, kind);
+    *key = {dstStart, dstEnd, srcStart, srcEnd, kind, rc == ResultOk};
+    return rc;
 }
 
 // The working row of `columns` source columns, four sums each; it only grows.
@@ -240,17 +241,18 @@ int32_t* WorkingRow(ResampleState& state, int64_t columns) {
 }
 
 // The whole kernel drawing; the caller holds the Lock.
-void KernelLocked(Surface* dst, const Surface* src, const Rect16& D, const Rect16& S, uint8_t kind,
-                  uint8_t mode, bool reference) {
+ResultCode KernelLocked(Surface* dst, const Surface* src, const Rect16& D, const Rect16& S,
+                        uint8_t kind, uint8_t mode, bool reference) {
     ResampleState& state = Resampler();
     ContributorTable& horizontal = state.horizontal;
     ContributorTable& vertical = state.vertical;
-    if (!BuildShared(&horizontal, &state.horizontalKey, D.left, D.right, S.left, S.right, kind,
-                     reference) ||
-        !BuildShared(&vertical, &state.verticalKey, D.top, D.bottom, S.top, S.bottom, kind,
-                     reference)) {
-        return;
+    ResultCode rc = BuildShared(&horizontal, &state.horizontalKey, D.left, D.right, S.left,
+                                S.right, kind, reference);
+    if (rc == ResultOk) {
+        rc = BuildShared(&vertical, &state.verticalKey, D.top, D.bottom, S.top, S.bottom, kind,
+                         reference);
     }
+    if (rc != ResultOk) return rc;
     int32_t g = std::numeric_limits<int32_t>::max(), h = std::numeric_limits<int32_t>::min();
     for (int32_t e = 0; e < horizontal.count; ++e) {
         const ContributorRun& run = horizontal.entries[e];
@@ -261,7 +263,7 @@ void KernelLocked(Surface* dst, const Surface* src, const Rect16& D, const Rect1
     }
     static_assert(sizeof(Cell) == 4 * sizeof(int32_t));
     int32_t* row = WorkingRow(state, static_cast<int64_t>(h) - g + 1);
-    if (row == nullptr) return;
+    if (row == nullptr) return ErrNoMemory;
     const bool clamp = kind == FilterLanczos3 || kind == FilterMitchell;
     if (!reference && FitsFastPasses(horizontal, vertical)) {
         KernelPassesFast(dst, src, D, horizontal, vertical, g, h, row, clamp, mode);
@@ -272,6 +274,7 @@ void KernelLocked(Surface* dst, const Surface* src, const Rect16& D, const Rect1
             FilterRow(dst, D, horizontal, cells, g, y, clamp, mode, src->opacity);
         }
     }
+    return ResultOk;
 }
 
 // Columns are taken a chunk of this many at a time, prepared once for all rows of the chunk.
@@ -312,14 +315,14 @@ void BilinearRows(Surface* dst, const Surface* src, const Rect16& D, const Fixed
     }
 }
 
-void BilinearLocked(Surface* dst, const Surface* src, const Rect16& D, const Rect16& S,
-                    uint8_t mode, bool reference) {
+ResultCode BilinearLocked(Surface* dst, const Surface* src, const Rect16& D, const Rect16& S,
+                          uint8_t mode, bool reference) {
     const int32_t wD = D.right - D.left, hD = D.bottom - D.top;
     const int32_t wS = S.right - S.left, hS = S.bottom - S.top;
     ResampleState& state = Resampler();
     GrowArraySetSize(&state.columns, wD);
     GrowArraySetSize(&state.rows, hD);
-    if (state.columns.count != wD || state.rows.count != hD) return;
+    if (state.columns.count != wD || state.rows.count != hD) return ErrNoMemory;
     // Steps rounded to nearest, halves up; the first pixel samples S's top-left exactly.
     const int64_t stepX = ((static_cast<int64_t>(wS) << 16) + (wD >> 1)) / wD;
     const int64_t stepY = ((static_cast<int64_t>(hS) << 16) + (hD >> 1)) / hD;
@@ -333,7 +336,7 @@ void BilinearLocked(Surface* dst, const Surface* src, const Rect16& D, const Rec
     }
     if (!reference) {
         BilinearRows(dst, src, D, column, row, wD, hD, mode);
-        return;
+        return ResultOk;
     }
     for (int32_t j = 0; j < hD; ++j) {
         for (int32_t i = 0; i < wD; ++i) {
@@ -342,6 +345,7 @@ void BilinearLocked(Surface* dst, const Surface* src, const Rect16& D, const Rec
             Finish(PixelAt(dst, D.left + i, D.top + j), sample, mode, src->opacity);
         }
     }
+    return ResultOk;
 }
 
 }  // namespace
@@ -350,7 +354,6 @@ namespace {
 
 ResampleState MakeState() {
     ResampleState state{};
-    if (LockCreate(&state.lock) != ResultOk) state.lock = nullptr;
     GrowArrayInit(&state.columns);
     GrowArrayInit(&state.rows);
     return state;
@@ -362,6 +365,18 @@ ResampleState& Resampler() {
     // Made on first use, once even when first used from two threads at a time.
     static ResampleState state = MakeState();
     return state;
+}
+
+Lock ResamplerLock() {
+    static std::atomic<Lock> shared{nullptr};
+    Lock lock = shared.load(std::memory_order_acquire);
+    if (lock != nullptr) return lock;
+    Lock made = nullptr;
+    if (LockCreate(&made) != ResultOk) return nullptr;
+    // Two first drawings at a time: one Lock is kept, the other never used (Locks are never
+    // destroyed).
+    if (shared.compare_exchange_strong(lock, made, std::memory_order_acq_rel)) return made;
+    return lock;
 }
 
 void ResampleSetAllocator(ResampleAllocFn alloc) {
@@ -490,36 +505,38 @@ void ContributorTableFree(ContributorTable* table) {
 
 namespace {
 
-void Bilinear(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S, uint8_t mode,
-              bool reference) {
-    SurfaceWidenExtents(dst, D);
-    const LockGuard guard(Resampler().lock);
-    if (guard.Held()) BilinearLocked(dst, src, *D, *S, mode, reference);
+// Runs `draw` under the resampler's Lock, or reports why it could not be had.
+template <class Draw>
+ResultCode UnderLock(Draw draw) {
+    const Lock lock = ResamplerLock();
+    if (lock == nullptr) return ErrLockCreate;
+    const LockGuard guard(lock);
+    return guard.Held() ? draw() : ErrLockWait;
 }
 
-void Kernel(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S, uint8_t kind,
-            uint8_t mode, bool reference) {
-    if (src->opacity == 0 && src->blendMode == BlendAlpha) return;
+ResultCode Bilinear(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S,
+                    uint8_t mode, bool reference) {
     SurfaceWidenExtents(dst, D);
-    const LockGuard guard(Resampler().lock);
-    if (guard.Held()) KernelLocked(dst, src, *D, *S, kind, mode, reference);
+    return UnderLock([&] { return BilinearLocked(dst, src, *D, *S, mode, reference); });
 }
 
-}  // namespace
+ResultCode Kernel(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S,
+                  uint8_t kind, uint8_t mode, bool reference) {
+    if (src->opacity == 0 && src->blendMode == BlendAlpha) return ResultOk;
+    SurfaceWidenExtents(dst, D);
+    return UnderLock([&] { return KernelLocked(dst, src, *D, *S, kind, mode, reference); });
+}
 
-void StretchNearest(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S,
-                    uint8_t mode) {
+// The nearest-neighbour drawing; the caller holds the Lock.
+ResultCode NearestLocked(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S,
+                         uint8_t mode) {
     const int32_t wD = D->right - D->left, hD = D->bottom - D->top;
     const int32_t wS = S->right - S->left, hS = S->bottom - S->top;
     const int64_t stepX = (static_cast<int64_t>(wS) << 16) / wD;
     const int64_t stepY = (static_cast<int64_t>(hS) << 16) / hD;
-    SurfaceWidenExtents(dst, D);
-
     ResampleState& state = Resampler();
-    const LockGuard guard(state.lock);
-    if (!guard.Held()) return;
     GrowArraySetSize(&state.columns, wD);
-    if (state.columns.count != wD) return;
+    if (state.columns.count != wD) return ErrNoMemory;
     // Enlarging by more than two maps the last positions one past S; they read S's edge.
     int32_t* column = state.columns.data;
     int64_t a = (static_cast<int64_t>(S->left) << 16) + 0x7FFF;
@@ -540,26 +557,35 @@ void StretchNearest(Surface* dst, const Surface* src, const Rect16* D, const Rec
             out[i] = BlendPixelOver(srcRow[column[i]], out[i], src->opacity);
         }
     }
+    return ResultOk;
 }
 
-void StretchBilinear(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S,
-                     uint8_t mode) {
-    Bilinear(dst, src, D, S, mode, false);
+}  // namespace
+
+ResultCode StretchNearest(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S,
+                          uint8_t mode) {
+    SurfaceWidenExtents(dst, D);
+    return UnderLock([&] { return NearestLocked(dst, src, D, S, mode); });
 }
 
-void StretchBilinearReference(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S,
-                              uint8_t mode) {
-    Bilinear(dst, src, D, S, mode, true);
+ResultCode StretchBilinear(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S,
+                           uint8_t mode) {
+    return Bilinear(dst, src, D, S, mode, false);
 }
 
-void StretchKernel(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S, uint8_t kind,
-                   uint8_t mode) {
-    Kernel(dst, src, D, S, kind, mode, false);
+ResultCode StretchBilinearReference(Surface* dst, const Surface* src, const Rect16* D,
+                                    const Rect16* S, uint8_t mode) {
+    return Bilinear(dst, src, D, S, mode, true);
 }
 
-void StretchKernelReference(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S,
-                            uint8_t kind, uint8_t mode) {
-    Kernel(dst, src, D, S, kind, mode, true);
+ResultCode StretchKernel(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S,
+                         uint8_t kind, uint8_t mode) {
+    return Kernel(dst, src, D, S, kind, mode, false);
+}
+
+ResultCode StretchKernelReference(Surface* dst, const Surface* src, const Rect16* D,
+                                  const Rect16* S, uint8_t kind, uint8_t mode) {
+    return Kernel(dst, src, D, S, kind, mode, true);
 }
 
 }  // namespace ql

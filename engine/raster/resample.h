@@ -33,7 +33,6 @@ struct ContributorKey {
 };
 
 struct ResampleState {
-    Lock lock;
     GrowArray columns;  // StretchNearest: source columns; StretchBilinear: source x, Fixed
     GrowArray rows;     // StretchBilinear: source y, Fixed
     ContributorTable horizontal;
@@ -44,9 +43,11 @@ struct ResampleState {
     int32_t cellCapacity;
 };
 
-// The resampler's state, made with its Lock and scratch tables on first use. Without a Lock
-// (none could be created) every scaled drawing draws nothing.
+// The resampler's scratch tables, made on first use.
 ResampleState& Resampler();
+// The Lock every scaled drawing holds while it uses those tables, made at the first scaled
+// drawing; none when it could not be made, and then tried again at the next one.
+Lock ResamplerLock();
 
 // Kernels by filter kind; the argument is in source pixels from the sample's centre.
 double KernelTriangle(float x);
@@ -71,24 +72,27 @@ ResultCode BuildContributors(ContributorTable* table, int32_t dstStart, int32_t 
 void ContributorTableFree(ContributorTable* table);
 
 // D and S lie inside their Surfaces and are not empty. Mode 0 stores, otherwise blends with
-// the source's opacity.
-void StretchBilinear(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S,
-                     uint8_t mode);
-void StretchKernel(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S, uint8_t kind,
-                   uint8_t mode);
+// the source's opacity. Each scaler draws everything or nothing: ResultOk when it drew;
+// ErrLockCreate when the resampler's Lock could not be made (the next call tries again),
+// ErrLockWait when it could not be taken, ErrNoMemory when its tables could not grow, and
+// StretchKernel's ErrBadFilter for a kind without a kernel.
+ResultCode StretchBilinear(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S,
+                           uint8_t mode);
+ResultCode StretchKernel(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S,
+                         uint8_t kind, uint8_t mode);
 
 // Nearest-neighbour scaling, exact halves going to the lower source pixel. Never reads outside
 // S: positions past its last column or row read that column or row.
-void StretchNearest(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S,
-                    uint8_t mode);
+ResultCode StretchNearest(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S,
+                          uint8_t mode);
 
 // The sample-by-sample and 64-bit forms of the two scalers, kept as the references the fast
 // forms above are tested against; same contracts and same pixels. The kernel reference builds
 // its tables afresh on every call.
-void StretchBilinearReference(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S,
-                              uint8_t mode);
-void StretchKernelReference(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S,
-                            uint8_t kind, uint8_t mode);
+ResultCode StretchBilinearReference(Surface* dst, const Surface* src, const Rect16* D,
+                                    const Rect16* S, uint8_t mode);
+ResultCode StretchKernelReference(Surface* dst, const Surface* src, const Rect16* D,
+                                  const Rect16* S, uint8_t kind, uint8_t mode);
 
 // Allocation seam for the contributor tables and the working row; none restores MemAlloc.
 // Blocks are always released with MemFree, so a replacement must hand out MemAlloc blocks.

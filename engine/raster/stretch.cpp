@@ -98,36 +98,28 @@ ResultCode SurfaceStretchBlit(Surface* dst, const Surface* src, const Rect16* ds
     if (changed && (D.Empty() || S.Empty())) return ErrClipEmpty;
 
     const Rect16 d = Narrow(D), s = Narrow(S);
-    StretchClipped(dst, src, &d, &s, src->filter, src->blendMode);
-    return ResultOk;
+    return StretchClipped(dst, src, &d, &s, src->filter, src->blendMode);
 }
 
-void StretchClipped(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S,
-                    uint8_t filter, uint8_t mode) {
+ResultCode StretchClipped(Surface* dst, const Surface* src, const Rect16* D, const Rect16* S,
+                          uint8_t filter, uint8_t mode) {
     const int32_t wD = D->right - D->left, hD = D->bottom - D->top;
     const int32_t wS = S->right - S->left, hS = S->bottom - S->top;
     if (wD == wS && hD == hS) {
         BlitClipped(dst, src, D, S, mode);
-        return;
+        return ResultOk;
     }
     switch (filter) {
         case FilterNearest:
-            StretchNearest(dst, src, D, S, mode);
-            return;
+            return StretchNearest(dst, src, D, S, mode);
         case FilterBilinear:
-            StretchBilinear(dst, src, D, S, mode);
-            return;
+            return StretchBilinear(dst, src, D, S, mode);
         case FilterTriangle:
             // Bilinear sampling only when neither direction shrinks.
-            if (wD >= wS && hD >= hS) {
-                StretchBilinear(dst, src, D, S, mode);
-            } else {
-                StretchKernel(dst, src, D, S, filter, mode);
-            }
-            return;
+            if (wD >= wS && hD >= hS) return StretchBilinear(dst, src, D, S, mode);
+            return StretchKernel(dst, src, D, S, filter, mode);
         default:
-            StretchKernel(dst, src, D, S, filter, mode);
-            return;
+            return StretchKernel(dst, src, D, S, filter, mode);
     }
 }
 

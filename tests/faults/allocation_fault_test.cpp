@@ -2,7 +2,9 @@
 // the Nth run, each run in a fresh process since the engine starts once per process). Each
 // failure must come back as a clean result with nothing kept, a retry must then succeed, and
 // the session must end with the same frame as a run without faults, holding no more bytes:
-// a dirty rectangle whose entry could not be had is covered by the whole frame instead.
+// a dirty rectangle whose entry could not be had is covered by the whole frame instead. The
+// Locks made after the engine's start (the resampler's, at the first scaled drawing) are
+// walked the same way.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,7 +16,9 @@
 #include "engine/foundation/memory.h"
 #include "engine/image/png_export.h"
 #include "engine/image/png_import.h"
+#include "engine/foundation/lock.h"
 #include "engine/raster/blit.h"
+#include "engine/raster/stretch.h"
 #include "engine/runtime/engine.h"
 #include "engine/runtime/timers.h"
 #include "engine/scene/compose.h"
@@ -38,11 +42,14 @@ struct RunReport {
 void Present(const Rect16*) {}
 void Tick(AnimTimer*, uintptr_t) {}
 
-uint64_t FrameHash() {
+uint64_t Hash(const Pixel* pixels, int32_t count) {
     uint64_t hash = 1469598103934665603ull;
-    const Pixel* frame = EngineFrameBuffer();
-    for (int32_t i = 0; i < kWidth * kHeight; ++i) hash = (hash ^ frame[i]) * 1099511628211ull;
+    for (int32_t i = 0; i < count; ++i) hash = (hash ^ pixels[i]) * 1099511628211ull;
     return hash;
+}
+
+uint64_t FrameHash() {
+    return Hash(EngineFrameBuffer(), kWidth * kHeight);
 }
 
 // A small image to import, encoded once before the runs.
@@ -95,7 +102,25 @@ int32_t CreateOrRetry(T** out, Create create) {
     return __LINE__;
 }
 
-int32_t Session() {
+// Which creations the run makes fail: tracked allocations from the start on, or Locks once
+// the engine has started.
+enum class Fault { Allocation, Lock };
+
+// A scaled drawing that fails draws nothing and says why; drawn again, it succeeds. (Scratch
+// tables it did grow are kept for the next drawing; the end of the run counts the bytes.)
+int32_t StretchOrRetry(Surface* dst, Surface* src, const Rect16* rect) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const uint64_t hash = Hash(dst->pixels, dst->width * dst->height);
+        const ResultCode rc = SurfaceStretchBlit(dst, src, rect, nullptr);
+        if (rc == ResultOk) return 0;
+        RUN_CHECK(rc == ErrNoMemory || rc == ErrLockCreate);
+        RUN_CHECK(Hash(dst->pixels, dst->width * dst->height) == hash);
+    }
+    return __LINE__;
+}
+
+int32_t Session(Fault fault, int64_t n) {
+    if (fault == Fault::Allocation) MemFailNthAllocation(n);
     EngineSetPresent(Present);
     // A start that fails may keep what it made for the next start, which then succeeds.
     ResultCode started = EngineStart(kWidth, kHeight, nullptr);
@@ -104,6 +129,7 @@ int32_t Session() {
         started = EngineStart(kWidth, kHeight, nullptr);
     }
     RUN_CHECK(started == ResultOk);
+    if (fault == Fault::Lock) LockFailNthCreate(n);
 
     Surface* scratch = nullptr;
     if (int32_t line = CreateOrRetry(&scratch, [](Surface** s) { return SurfaceCreate(s, 9, 5); }))
@@ -160,21 +186,34 @@ int32_t Session() {
         DirtyAdd(&onFrame, layer);
     }
     SceneFlushDirty();
+
+    // The first scaled drawings make the resampler's Lock and tables: bilinear, then a kernel
+    // shrink, each into a part of the layer that the frame shows.
+    const Rect16 grown{2, 2, 30, 20};
+    const Rect16 shrunk{34, 4, 40, 8};
+    SurfaceSetFilter(icon, FilterBilinear);
+    if (int32_t line = StretchOrRetry(canvas, icon, &grown)) return line;
+    SurfaceSetFilter(icon, FilterLanczos3);
+    if (int32_t line = StretchOrRetry(canvas, icon, &shrunk)) return line;
+    SceneRedrawAll();
     SurfaceDestroy(icon);
     return 0;
 }
 
-RunReport RunWithFault(int64_t n) {
+RunReport RunWithFault(Fault fault, int64_t n) {
     int fds[2];
     RunReport report{-1, 0, 0, 0};
     if (pipe(fds) != 0) return report;
     const test::ChildOutcome outcome = test::RunInChild([&] {
         close(fds[0]);
-        MemFailNthAllocation(n);
         RunReport mine{};
-        mine.failure = Session();
-        mine.faultFired = MemInjectedFailureHappened() ? 1 : 0;
+        mine.failure = Session(fault, n);
+        mine.faultFired =
+            (fault == Fault::Allocation ? MemInjectedFailureHappened() : LockInjectedFailureHappened())
+                ? 1
+                : 0;
         MemFailNthAllocation(0);
+        LockFailNthCreate(0);
         mine.liveBytes = MemLiveBytes();
         mine.frameHash = FrameHash();
         const bool sent = write(fds[1], &mine, sizeof mine) == static_cast<ssize_t>(sizeof mine);
@@ -189,25 +228,32 @@ RunReport RunWithFault(int64_t n) {
     return report;
 }
 
+// Runs the session with the nth creation of `fault`'s kind failing, for n = 1, 2, ... until the
+// fault no longer fires; gives back how many runs it took.
+int64_t Walk(Fault fault, const RunReport& reference) {
+    int64_t n = 1;
+    for (; n < 100000; ++n) {
+        const RunReport run = RunWithFault(fault, n);
+        EXPECT_EQ(run.failure, 0) << "creation " << n << ": check on line " << run.failure;
+        if (run.failure != 0 || run.faultFired == 0) break;
+        // A list whose cache block could not be had works from the heap instead, so a run
+        // may end holding less than the reference, never more.
+        EXPECT_LE(run.liveBytes, reference.liveBytes) << "creation " << n;
+        EXPECT_EQ(run.frameHash, reference.frameHash) << "creation " << n;
+    }
+    return n;
+}
+
 TEST(AllocationFaultTest, EveryFailingAllocationIsACleanResultAndTheFrameStillComesOut) {
     g_png = EncodeIcon();
     ASSERT_FALSE(g_png.empty());
-    const RunReport reference = RunWithFault(0);
+    const RunReport reference = RunWithFault(Fault::Allocation, 0);
     ASSERT_EQ(reference.failure, 0);
     ASSERT_EQ(reference.faultFired, 0);
-    // The walk ends with the first run in which the fault no longer fires; the bound only
-    // guards against a session that never ends.
-    int64_t n = 1;
-    for (; n < 100000; ++n) {
-        const RunReport run = RunWithFault(n);
-        ASSERT_EQ(run.failure, 0) << "allocation " << n << ": check on line " << run.failure;
-        if (run.faultFired == 0) break;
-        // A list whose cache block could not be had works from the heap instead, so a run
-        // may end holding less than the reference, never more.
-        EXPECT_LE(run.liveBytes, reference.liveBytes) << "allocation " << n;
-        EXPECT_EQ(run.frameHash, reference.frameHash) << "allocation " << n;
-    }
-    EXPECT_GT(n, 20) << "the session makes fewer allocations than it should";
+    EXPECT_GT(Walk(Fault::Allocation, reference), 20)
+        << "the session makes fewer allocations than it should";
+    // The resampler's Lock is the one made after the start.
+    EXPECT_GT(Walk(Fault::Lock, reference), 1) << "no Lock was made after the start";
 }
 
 }  // namespace

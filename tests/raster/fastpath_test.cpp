@@ -409,8 +409,8 @@ Rect16 RandomRect(std::mt19937& rng, int w, int h) {
                   static_cast<int16_t>(right), static_cast<int16_t>(bottom)};
 }
 
-using ScaleFn = void (*)(Surface*, const Surface*, const Rect16*, const Rect16*, uint8_t kind,
-                         uint8_t mode);
+using ScaleFn = ResultCode (*)(Surface*, const Surface*, const Rect16*, const Rect16*,
+                               uint8_t kind, uint8_t mode);
 
 // Draws random source rectangles into random destination rectangles with the fast and the
 // reference scaler and compares every destination pixel.
@@ -435,14 +435,14 @@ void ExpectSameScaling(ScaleFn fast, ScaleFn reference, uint8_t kind, uint32_t s
     }
 }
 
-void BilinearFast(Surface* d, const Surface* s, const Rect16* D, const Rect16* S, uint8_t,
-                  uint8_t mode) {
-    StretchBilinear(d, s, D, S, mode);
+ResultCode BilinearFast(Surface* d, const Surface* s, const Rect16* D, const Rect16* S, uint8_t,
+                        uint8_t mode) {
+    return StretchBilinear(d, s, D, S, mode);
 }
 
-void BilinearReference(Surface* d, const Surface* s, const Rect16* D, const Rect16* S, uint8_t,
-                       uint8_t mode) {
-    StretchBilinearReference(d, s, D, S, mode);
+ResultCode BilinearReference(Surface* d, const Surface* s, const Rect16* D, const Rect16* S,
+                             uint8_t, uint8_t mode) {
+    return StretchBilinearReference(d, s, D, S, mode);
 }
 
 TEST(ScalerPaths, BilinearRowsMatchTheSampleBySampleScaler) {

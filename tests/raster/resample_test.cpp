@@ -370,7 +370,7 @@ void FailAllocation(int n) {
 bool ResamplerLockIsFree() {
     auto done = std::make_shared<std::atomic<bool>>(false);
     std::thread([done] {
-        if (LockAcquire(Resampler().lock) == ResultOk) LockRelease(Resampler().lock);
+        if (LockAcquire(ResamplerLock()) == ResultOk) LockRelease(ResamplerLock());
         *done = true;
     }).detach();
     for (int i = 0; i < 200 && !*done; ++i)
@@ -396,8 +396,8 @@ TEST_F(Resample, FailedBuildKeepsExistingStorage) {
     EXPECT_EQ(BuildContributors(&table.t, 0, 4, 0, 8, FilterTriangle), ResultOk);
 }
 
-// Whichever allocation of a kernel drawing fails, nothing is drawn and the Lock is released;
-// once none fails the drawing completes.
+// Whichever allocation of a kernel drawing fails, nothing is drawn, the failure is reported and
+// the Lock is released; once none fails the drawing completes.
 TEST_F(Resample, KernelDrawsNothingWhenAnyAllocationFails) {
     SurfacePtr src = MakeFilled(8, 8, Grey(200));
     bool completed = false;
@@ -406,8 +406,10 @@ TEST_F(Resample, KernelDrawsNothingWhenAnyAllocationFails) {
         // A size not seen before, so that the entry storage must grow on the early rounds.
         const Rect16 D = R(0, 0, 3, 3), S = R(0, 0, 8 - (n % 2), 8);
         FailAllocation(n);
-        StretchKernel(dst.get(), src.get(), &D, &S, FilterLanczos3, BlendCopy);
+        const ResultCode rc =
+            StretchKernel(dst.get(), src.get(), &D, &S, FilterLanczos3, BlendCopy);
         ResampleSetAllocator(nullptr);
+        EXPECT_EQ(rc, g_failed ? ErrNoMemory : ResultOk) << "after failing allocation " << n;
         ASSERT_TRUE(ResamplerLockIsFree()) << "after failing allocation " << n;
         const Pixel expected = g_failed ? 0xFF102030 : Grey(200);
         for (int i = 0; i < 9; ++i) EXPECT_EQ(dst->pixels[i], expected) << n << ", pixel " << i;

@@ -207,7 +207,7 @@ TEST_F(Stretch, UnknownFilterKindDrawsNothing) {
     SurfacePtr src = PatternSource(4, 4);
     src->filter = 9;  // set around the setter
     SurfacePtr dst = MakeFilled(8, 8, 0xFF112233);
-    EXPECT_EQ(SurfaceStretchBlit(dst.get(), src.get(), nullptr, nullptr), ResultOk);
+    EXPECT_EQ(SurfaceStretchBlit(dst.get(), src.get(), nullptr, nullptr), ErrBadFilter);
     EXPECT_EQ(PixelsOf(dst.get()), std::vector<Pixel>(64, 0xFF112233));
 }
 
