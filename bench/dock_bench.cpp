@@ -15,6 +15,7 @@
 #include "dock/scene.h"
 #include "dock/title.h"
 #include "engine/raster/premultiply.h"
+#include "engine/raster/subpixel.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/compose.h"
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "engine/foundation/geometry.h"
-#include "engine/raster/simd.h"
 #include "engine/raster/surface.h"
 
 namespace ql {
@@ -14,16 +13,6 @@ namespace ql {
 // The weight of slot i for the pointer at p (slots, Fixed) and a reach of h slots: 65536 at
 // the slot under the pointer, 0 when the slot lies outside the reach.
 Fixed DockSlotWeight(int32_t slot, Fixed p, int32_t reach);
-
-// Draws the whole of `src` into the FixRect `rect` of `dst` with coverage-weighted top and left
-// edges; every pixel written replaces the destination pixel.
-void DrawScaledSubpixel(Surface* dst, const Surface* src, const FixRect* rect);
-// The same with its vector forms capped at `level` (and at what the build and the processor
-// have); DrawScaledSubpixel takes the widest the run may use.
-void DrawScaledSubpixelAt(SimdLevel level, Surface* dst, const Surface* src, const FixRect* rect);
-// The same drawing pixel by pixel, each sample taken by SurfaceSampleBilinear: the form the
-// row-wise one above is checked against.
-void DrawScaledSubpixelReference(Surface* dst, const Surface* src, const FixRect* rect);
 
 // Where the magnified layout puts one icon: its Fixed columns and size; `magnified` false for
 // an icon beyond the reach, which stands at rest at a whole-pixel place.

@@ -2,6 +2,7 @@
 #include "engine/raster/blend_kernel.h"
 #include "engine/raster/blend_rule.h"
 #include "engine/raster/blend_simd.h"
+#include "engine/raster/row_table.h"
 
 namespace ql {
 
@@ -38,11 +39,11 @@ void BlendRowsOntoSse2(Pixel* dst, ptrdiff_t dstStride, const Pixel* under, ptrd
 }
 
 bool BlendHasSse2() {
-    return SimdUseSse2();
+    return RasterRows().level >= SimdLevel::Sse2;
 }
 
 bool BlendHasAvx2() {
-    return SimdUseAvx2();
+    return RasterRows().level >= SimdLevel::Avx2;
 }
 
 }  // namespace ql

@@ -8,9 +8,9 @@
 #include "engine/foundation/memory.h"
 #include "engine/raster/blend_row.h"
 #include "engine/raster/blit.h"
-#include "engine/raster/brightness_simd.h"
 #include "engine/raster/exact_divisor.h"
 #include "engine/raster/pixel.h"
+#include "engine/raster/row_table.h"
 
 namespace ql {
 namespace {
@@ -449,11 +449,9 @@ ResultCode SurfaceAdjustBrightnessAt(SimdLevel level, Surface* dst, const Surfac
         return PackArgb(PixelAlpha(p), table[Channel(p, 16)], table[Channel(p, 8)],
                         table[Channel(p, 0)]);
     };
-    if (std::min(level, SimdLevelOfProcessor()) < SimdLevel::Sse2) {
-        return RunEffect(dst, src, dstRect, srcRect, true, pixel);
-    }
+    const auto brighten = RasterRowsAt(level).brightenRow;
     const auto row = [&](Pixel* out, int32_t x, int32_t y, int32_t n) {
-        for (int32_t j = BrightenRowSse2(PixelAt(src, x, y), out, n, a); j < n; ++j) {
+        for (int32_t j = brighten(PixelAt(src, x, y), out, n, a); j < n; ++j) {
             out[j] = pixel(x + j, y);
         }
     };

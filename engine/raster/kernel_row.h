@@ -12,10 +12,6 @@
 
 namespace ql {
 
-// KernelRowPixels in the file compiled for AVX2; call only when the run may use AVX2.
-void KernelRowPixelsAvx2(const ContributorRun* runs, int32_t count, const int32_t* cells,
-                         int32_t g, bool clamp, Pixel* out);
-
 #if defined(QL_SIMD_X86)
 namespace {
 

@@ -30,9 +30,9 @@ void PremultiplyRect(const Pixel* source, Pixel* target, int32_t width, const Re
 void PremultiplyRectAt(SimdLevel level, const Pixel* source, Pixel* target, int32_t width,
                        const Rect16* rect);
 
-// The AVX2 row form (premultiply_avx2.cpp, the only file compiled for AVX2): whether this build
-// carries it, and one row of n pixels, called only when it does and the processor has AVX2.
-bool PremultiplyHasAvx2Form();
+// One row of n pixels in each form; the vector ones only where the run may use them.
+void PremultiplyRowScalar(const Pixel* source, Pixel* target, int32_t n);
+void PremultiplyRowSse2(const Pixel* source, Pixel* target, int32_t n);
 void PremultiplyRowAvx2(const Pixel* source, Pixel* target, int32_t n);
 
 }  // namespace ql

@@ -1,5 +1,6 @@
 // The resampler's passes compiled for AVX2; reached only when the run may use it.
 #include "engine/raster/kernel_row.h"
+#include "engine/raster/resample_simd.h"
 
 namespace ql {
 
@@ -8,7 +9,7 @@ void KernelRowPixelsAvx2(const ContributorRun* runs, int32_t count, const int32_
 #if defined(QL_SIMD_X86)
     KernelRowPixelsBody<Vec128>(runs, count, cells, g, clamp, out);
 #else
-    (void)runs, (void)count, (void)cells, (void)g, (void)clamp, (void)out;
+    KernelRowPixelsSse2(runs, count, cells, g, clamp, out);
 #endif
 }
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/raster/kernel_row.h"
-#include "engine/raster/simd.h"
+#include "engine/raster/row_table.h"
 
 #if defined(QL_SIMD_X86)
 #include <immintrin.h>
@@ -57,28 +57,34 @@ void BilinearSampleRow(const Surface* src, const Fixed* columns, int32_t count, 
 }
 
 void NearestRow(const Pixel* row, const int32_t* columns, int32_t count, Pixel* out) {
+    RasterRows().nearestRow(row, columns, count, out);
+}
+
+void NearestRowScalar(const Pixel* row, const int32_t* columns, int32_t count, Pixel* out) {
+    for (int32_t i = 0; i < count; ++i) out[i] = row[columns[i]];
+}
+
+void NearestRowSse2(const Pixel* row, const int32_t* columns, int32_t count, Pixel* out) {
     int32_t i = 0;
 #if defined(QL_SIMD_X86)
     // Four gathered pixels to one store: the loop is bound by its instructions, not its loads.
-    if (SimdUseSse2()) {
-        auto pixel = [&](int32_t k) {
-            return _mm_cvtsi32_si128(static_cast<int>(row[columns[k]]));
-        };
-        for (; i + 4 <= count; i += 4) {
-            const __m128i low = _mm_unpacklo_epi32(pixel(i), pixel(i + 1));
-            const __m128i high = _mm_unpacklo_epi32(pixel(i + 2), pixel(i + 3));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi64(low, high));
-        }
+    auto pixel = [&](int32_t k) { return _mm_cvtsi32_si128(static_cast<int>(row[columns[k]])); };
+    for (; i + 4 <= count; i += 4) {
+        const __m128i low = _mm_unpacklo_epi32(pixel(i), pixel(i + 1));
+        const __m128i high = _mm_unpacklo_epi32(pixel(i + 2), pixel(i + 3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi64(low, high));
     }
 #endif
-    for (; i < count; ++i) out[i] = row[columns[i]];
+    NearestRowScalar(row, columns + i, count - i, out + i);
 }
 
 #if defined(QL_SIMD_X86)
 
 bool BilinearPlanPairs(const Surface* src, const Fixed* columns, int32_t count,
                        BilinearPairPlan* plan) {
-    if (!SimdUseSse2() || count < 1 || count > kBilinearPlanColumns) return false;
+    if (RasterRows().level < SimdLevel::Sse2 || count < 1 || count > kBilinearPlanColumns) {
+        return false;
+    }
     plan->count = count;
     plan->loaded = 0;
     plan->wholeCount = 0;
@@ -263,7 +269,7 @@ bool BilinearPlanColumns(const Surface* src, const Fixed* columns, int32_t count
 #if defined(QL_SIMD_X86)
 
 bool BilinearHasAvx2() {
-    return SimdUseAvx2();
+    return RasterRows().level >= SimdLevel::Avx2;
 }
 
 namespace {
@@ -396,6 +402,13 @@ void KernelColumnSumsFrom(const Pixel* const* rows, const int16_t* weights, int3
     }
 }
 
+}  // namespace
+
+void KernelColumnSumsScalar(const Pixel* const* rows, const int16_t* weights, int32_t taps,
+                            Pixel ref, int32_t width, int32_t* cells) {
+    KernelColumnSumsFrom(rows, weights, taps, ref, 0, width, cells);
+}
+
 #if defined(QL_SIMD_X86)
 
 void KernelColumnSumsSse2(const Pixel* const* rows, const int16_t* weights, int32_t taps,
@@ -443,22 +456,19 @@ void KernelColumnSumsSse2(const Pixel* const* rows, const int16_t* weights, int3
     KernelColumnSumsFrom(rows, weights, taps, ref, x, width, cells);
 }
 
-#endif
+#else
 
-}  // namespace
+void KernelColumnSumsSse2(const Pixel* const* rows, const int16_t* weights, int32_t taps,
+                          Pixel ref, int32_t width, int32_t* cells) {
+    KernelColumnSumsScalar(rows, weights, taps, ref, width, cells);
+}
+
+#endif
 
 void KernelColumnSums(const Pixel* const* rows, const int16_t* weights, int32_t taps, Pixel ref,
                       int32_t width, int32_t* cells) {
-#if defined(QL_SIMD_X86)
-    if (SimdUseSse2()) {
-        KernelColumnSumsSse2(rows, weights, taps, ref, width, cells);
-        return;
-    }
-#endif
-    KernelColumnSumsFrom(rows, weights, taps, ref, 0, width, cells);
+    RasterRows().kernelColumnSums(rows, weights, taps, ref, width, cells);
 }
-
-namespace {
 
 // The horizontal pass one channel at a time: the form for builds and runs without vectors.
 void KernelRowPixelsScalar(const ContributorRun* runs, int32_t count, const int32_t* cells,
@@ -483,21 +493,18 @@ void KernelRowPixelsScalar(const ContributorRun* runs, int32_t count, const int3
     }
 }
 
-}  // namespace
+void KernelRowPixelsSse2(const ContributorRun* runs, int32_t count, const int32_t* cells,
+                         int32_t g, bool clamp, Pixel* out) {
+#if defined(QL_SIMD_X86)
+    KernelRowPixelsBody<Vec128>(runs, count, cells, g, clamp, out);
+#else
+    KernelRowPixelsScalar(runs, count, cells, g, clamp, out);
+#endif
+}
 
 void KernelRowPixels(const ContributorRun* runs, int32_t count, const int32_t* cells, int32_t g,
                      bool clamp, Pixel* out) {
-#if defined(QL_SIMD_X86)
-    if (SimdUseAvx2()) {
-        KernelRowPixelsAvx2(runs, count, cells, g, clamp, out);
-        return;
-    }
-    if (SimdUseSse2()) {
-        KernelRowPixelsBody<Vec128>(runs, count, cells, g, clamp, out);
-        return;
-    }
-#endif
-    KernelRowPixelsScalar(runs, count, cells, g, clamp, out);
+    RasterRows().kernelRowPixels(runs, count, cells, g, clamp, out);
 }
 
 }  // namespace ql

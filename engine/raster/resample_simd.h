@@ -1,5 +1,6 @@
 // Inner loops of the bilinear and kernel resamplers, in SSE2 or AVX2 where the run may use them
-// (simd.h) and as plain loops otherwise. Both give exactly the integers of the per-sample reference code.
+// (row_table.h) and as plain loops otherwise. All give exactly the integers of the per-sample
+// reference code.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,8 @@ void BilinearSampleRow(const Surface* src, const Fixed* columns, int32_t count, 
 
 // The nearest-neighbour row: out[i] = row[columns[i]] for i from 0 to count − 1.
 void NearestRow(const Pixel* row, const int32_t* columns, int32_t count, Pixel* out);
+void NearestRowScalar(const Pixel* row, const int32_t* columns, int32_t count, Pixel* out);
+void NearestRowSse2(const Pixel* row, const int32_t* columns, int32_t count, Pixel* out);
 
 // Columns prepared once for many rows of the AVX2 bilinear rows: each group of four columns
 // finds all its neighbours in one window of eight source pixels.
@@ -81,6 +84,13 @@ void BilinearSamplePairRow(const BilinearPairPlan& plan, const Surface* src, int
 // `clamp`), packed into out[i]. The products and sums must fit 32 bits.
 void KernelRowPixels(const ContributorRun* runs, int32_t count, const int32_t* cells, int32_t g,
                      bool clamp, Pixel* out);
+void KernelRowPixelsScalar(const ContributorRun* runs, int32_t count, const int32_t* cells,
+                           int32_t g, bool clamp, Pixel* out);
+void KernelRowPixelsSse2(const ContributorRun* runs, int32_t count, const int32_t* cells,
+                         int32_t g, bool clamp, Pixel* out);
+// In the file compiled for AVX2.
+void KernelRowPixelsAvx2(const ContributorRun* runs, int32_t count, const int32_t* cells,
+                         int32_t g, bool clamp, Pixel* out);
 
 // Vertical kernel pass for one destination row: for each source column x of `width` columns
 // starting at `rows[k] + 0`, the weighted sums over the `taps` rows of the pixels' blue, green,
@@ -88,5 +98,9 @@ void KernelRowPixels(const ContributorRun* runs, int32_t count, const int32_t* c
 // sums per column to `cells` in the order blue, green, red, alpha. The weights must fit 16 bits.
 void KernelColumnSums(const Pixel* const* rows, const int16_t* weights, int32_t taps, Pixel ref,
                       int32_t width, int32_t* cells);
+void KernelColumnSumsScalar(const Pixel* const* rows, const int16_t* weights, int32_t taps,
+                            Pixel ref, int32_t width, int32_t* cells);
+void KernelColumnSumsSse2(const Pixel* const* rows, const int16_t* weights, int32_t taps,
+                          Pixel ref, int32_t width, int32_t* cells);
 
 }  // namespace ql

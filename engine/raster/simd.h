@@ -1,5 +1,6 @@
 // Which vector instruction sets this build carries, and which of them the processor may use.
-// Every vector path asks here; none tests the processor or the environment itself.
+// The row table (row_table.h) asks here once; no drawing code tests the processor or the
+// environment itself.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +25,5 @@ SimdLevel SimdLevelOfProcessor();
 
 // The processor's level, capped by the QL_DISABLE environment variable as read on first use.
 SimdLevel SimdLevelActive();
-
-inline bool SimdUseSse2() { return SimdLevelActive() >= SimdLevel::Sse2; }
-inline bool SimdUseAvx2() { return SimdLevelActive() >= SimdLevel::Avx2; }
 
 }  // namespace ql

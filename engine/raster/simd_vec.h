@@ -51,6 +51,8 @@ struct Vec128 {
     static V Add16(V a, V b) { return _mm_add_epi16(a, b); }
     static V Sub16(V a, V b) { return _mm_sub_epi16(a, b); }
     static V Mul16(V a, V b) { return _mm_mullo_epi16(a, b); }
+    // The high 16 bits of each unsigned 16-bit product.
+    static V MulHigh16(V a, V b) { return _mm_mulhi_epu16(a, b); }
     template <int n>
     static V ShiftRight32(V a) { return _mm_srli_epi32(a, n); }
     template <int n>
@@ -99,6 +101,44 @@ struct Vec128 {
     static uint32_t PackBytes(V a) {
         const V words = _mm_packs_epi32(a, a);
         return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+    }
+
+    // Pixel sampling. Two pictures' pixels are interleaved byte by byte, channel beside channel,
+    // two pixels to a vector: `low` holds pixels 0 and 1, `high` pixels 2 and 3 (in each 128-bit
+    // half, for wider vectors). Widening a vector's low or high eight bytes to 16-bit words gives
+    // one pixel's channel pairs, which MulAddPairs16 weighs with a pair of 16-bit weights per
+    // 32-bit lane; Lane<k> spreads lane k of each half over that half.
+    static V Gather(const uint32_t* base, const int32_t* index) {
+        return _mm_set_epi32(static_cast<int>(base[index[3]]), static_cast<int>(base[index[2]]),
+                             static_cast<int>(base[index[1]]), static_cast<int>(base[index[0]]));
+    }
+    static void InterleaveBytes(V a, V b, V* low, V* high) {
+        *low = _mm_unpacklo_epi8(a, b);
+        *high = _mm_unpackhi_epi8(a, b);
+    }
+    // Pixel index[k] and the one after it, for each lane k: one 64-bit load a pair.
+    static void InterleavedPairs(const uint32_t* base, const int32_t* index, V* low, V* high) {
+        const __m128 first = _mm_castsi128_ps(PairOf(base, index[0], index[1]));
+        const __m128 second = _mm_castsi128_ps(PairOf(base, index[2], index[3]));
+        InterleaveBytes(_mm_castps_si128(_mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0))),
+                        _mm_castps_si128(_mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1))),
+                        low, high);
+    }
+    static V PairOf(const uint32_t* base, int32_t a, int32_t b) {
+        long long first, second;
+        std::memcpy(&first, base + a, sizeof first);
+        std::memcpy(&second, base + b, sizeof second);
+        return _mm_set_epi64x(second, first);
+    }
+    static V WidenLowBytes(V a) { return _mm_unpacklo_epi8(a, Zero()); }
+    static V WidenHighBytes(V a) { return _mm_unpackhi_epi8(a, Zero()); }
+    static V MulAddPairs16(V a, V b) { return _mm_madd_epi16(a, b); }
+    template <int k>
+    static V Lane(V a) { return _mm_shuffle_epi32(a, k * 0x55); }
+    // Four vectors of one pixel's channels each (0 … 255 in 32-bit lanes) as four pixels, in
+    // each 128-bit half.
+    static V PackPixels(V p0, V p1, V p2, V p3) {
+        return _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3));
     }
 };
 
@@ -313,6 +353,7 @@ struct Vec256 {
     static V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
     static V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
     static V Mul16(V a, V b) { return _mm256_mullo_epi16(a, b); }
+    static V MulHigh16(V a, V b) { return _mm256_mulhi_epu16(a, b); }
     template <int n>
     static V ShiftRight32(V a) { return _mm256_srli_epi32(a, n); }
     template <int n>
@@ -361,6 +402,44 @@ struct Vec256 {
     static N ShareDivide(N k, N q) { return DivideTrunc(_mm256_slli_epi32(k, 8), q); }
     // Each pixel's lane as low | high << 16; a mask given as both stays a mask.
     static V Pair(N low, N high) { return _mm256_or_si256(low, _mm256_slli_epi32(high, 16)); }
+    // Pixel sampling as in Vec128: pixels 0, 1 | 4, 5 in `low` and 2, 3 | 6, 7 in `high`.
+    static V Gather(const uint32_t* base, const int32_t* index) {
+        return _mm256_setr_epi32(
+            static_cast<int>(base[index[0]]), static_cast<int>(base[index[1]]),
+            static_cast<int>(base[index[2]]), static_cast<int>(base[index[3]]),
+            static_cast<int>(base[index[4]]), static_cast<int>(base[index[5]]),
+            static_cast<int>(base[index[6]]), static_cast<int>(base[index[7]]));
+    }
+    static void InterleaveBytes(V a, V b, V* low, V* high) {
+        *low = _mm256_unpacklo_epi8(a, b);
+        *high = _mm256_unpackhi_epi8(a, b);
+    }
+    // Pairs loaded as 64-bit words where their pixels go (a, b low and c, d high) and their
+    // bytes interleaved in place: cheaper than gathering single pixels.
+    static void InterleavedPairs(const uint32_t* base, const int32_t* index, V* low, V* high) {
+        *low = InterleavedFour(base, index[0], index[1], index[4], index[5]);
+        *high = InterleavedFour(base, index[2], index[3], index[6], index[7]);
+    }
+    static V InterleavedFour(const uint32_t* base, int32_t a, int32_t b, int32_t c, int32_t d) {
+        const auto pair = [base](int32_t x) {
+            long long word;
+            std::memcpy(&word, base + x, sizeof word);
+            return word;
+        };
+        const V pairs = _mm256_set_epi64x(pair(d), pair(c), pair(b), pair(a));
+        const V interleave =
+            _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2,
+                             6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+        return _mm256_shuffle_epi8(pairs, interleave);
+    }
+    static V WidenLowBytes(V a) { return _mm256_unpacklo_epi8(a, Zero()); }
+    static V WidenHighBytes(V a) { return _mm256_unpackhi_epi8(a, Zero()); }
+    static V MulAddPairs16(V a, V b) { return _mm256_madd_epi16(a, b); }
+    template <int k>
+    static V Lane(V a) { return _mm256_shuffle_epi32(a, k * 0x55); }
+    static V PackPixels(V p0, V p1, V p2, V p3) {
+        return _mm256_packus_epi16(_mm256_packs_epi32(p0, p1), _mm256_packs_epi32(p2, p3));
+    }
 };
 #endif
 

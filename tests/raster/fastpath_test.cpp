@@ -16,6 +16,7 @@
 #include "engine/raster/exact_divisor.h"
 #include "engine/raster/resample.h"
 #include "engine/raster/resample_simd.h"
+#include "engine/raster/row_table.h"
 #include "engine/raster/simd.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/compose.h"
@@ -589,7 +590,7 @@ TEST(ScalerPaths, PairPlannedBilinearRowsMatchTheSampler) {
         const auto count = static_cast<int32_t>(columns.size());
         BilinearPairPlan plan;
         const bool planned = BilinearPlanPairs(src.get(), columns.data(), count, &plan);
-        ASSERT_EQ(planned, SimdUseSse2()) << "round " << round;
+        ASSERT_EQ(planned, RasterRows().level >= SimdLevel::Sse2) << "round " << round;
         if (!planned) continue;
         for (int call = 0; call < 24; ++call) {
             const int yi = static_cast<int>(rng() % h);
@@ -609,7 +610,7 @@ TEST(ScalerPaths, PairPlannedBilinearRowsMatchTheSampler) {
 }
 
 TEST(ScalerPaths, PairPlannerTakesAnySpreadButNotMoreColumnsThanItHolds) {
-    if (!SimdUseSse2()) GTEST_SKIP() << "no SSE2";
+    if (RasterRows().level < SimdLevel::Sse2) GTEST_SKIP() << "no SSE2";
     PixelSource pixels(49);
     SurfacePtr wide = RandomPicture(pixels, 2000, 1, BlendCopy, 255);
     BilinearPairPlan plan;

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "engine/raster/row_table.h"
+
 namespace ql {
 namespace {
 
@@ -25,12 +27,14 @@ TEST(SimdLevelAllowed, ReadsTheDisableWords) {
     }
 }
 
-// The active level is what the processor has, capped by the environment this test runs in; the
-// variant runs of the test command set QL_DISABLE, so this holds each of them to its word.
+// The active level, and the row table the drawing calls through, is what the processor has,
+// capped by the environment this test runs in; the variant runs of the test command set
+// QL_DISABLE, so this holds each of them to its word.
 TEST(SimdLevelActive, IsTheProcessorsLevelCappedByTheEnvironment) {
     const SimdLevel processor = SimdLevelOfProcessor();
     const SimdLevel allowed = SimdLevelAllowed(std::getenv("QL_DISABLE"));
     EXPECT_EQ(SimdLevelActive(), processor < allowed ? processor : allowed);
+    EXPECT_EQ(RasterRows().level, SimdLevelActive());
 #if !defined(QL_SIMD_X86)
     EXPECT_EQ(processor, SimdLevel::Scalar);
 #endif
