@@ -75,6 +75,21 @@ TEST_F(MagnifiedLayoutTest, PointerOnTheRowsFirstPixel) {
     EXPECT_EQ(layout.icons[0].left, Slots(85));
 }
 
+// Near the row's ends the gaps push the magnified group past the resting row; its ends are held
+// inside the caps wherever the pointer is, so the panel drawn around them keeps both caps whole.
+TEST_F(MagnifiedLayoutTest, RowEndsStayInsideTheCaps) {
+    const DockGeometry g = DockGetGeometry();
+    bool heldLeft = false, heldRight = false;
+    for (Fixed p = 0; p < Slots(10); p += 1024) {
+        const DockMagnifiedLayout layout = DockLayOutMagnified(p);
+        ASSERT_GE(layout.left, g.leftCap) << p;
+        ASSERT_LE(layout.right, g.width - g.rightCap) << p;
+        heldLeft |= layout.left == g.leftCap;
+        heldRight |= layout.right == g.width - g.rightCap;
+    }
+    EXPECT_TRUE(heldLeft && heldRight);
+}
+
 TEST_F(MagnifiedLayoutTest, IconsStandEdgeToEdgeWithTheGapBetween) {
     for (Fixed p = 0; p < Slots(10); p += 7919) {
         const DockMagnifiedLayout layout = DockLayOutMagnified(p);
