@@ -225,13 +225,15 @@ TEST_F(DockConfigTest, PanelAndBalloonAreCopiedUnfiltered) {
 
 TEST_F(DockConfigTest, NameThatWouldBeCutOpensNothing) {
     // An executable directory of 249 bytes leaves room for names of 5 bytes: "a.png" fits,
-    // while "a.pngX" would, cut to that room, name a.png too.
+    // while "a.pngX" would, cut to that room, name a.png too. Both files exist, so only the
+    // refusal of the joined path of 255 bytes leaves the second icon empty.
     const std::string base = dir_.Path();
     const std::string longDir = base + std::string(kDockMaxPathBytes - 6 - base.size() - 1, 'd');
     std::filesystem::create_directory(longDir);
     DockOverrideExecutableDirectory(longDir);
     ASSERT_EQ(DockExecutableDirectory().size(), kDockMaxPathBytes - 6);
     WritePng(longDir.substr(base.size()) + "/a.png", 8, 8);
+    WritePng(longDir.substr(base.size()) + "/a.pngX", 8, 8);
     Load("[Define]\nIconCount=2\n[Skin0]\nIcon1=a.png\nIcon2=a.pngX\n");
     EXPECT_NE(DockSkinInstance().icons[0], nullptr);
     EXPECT_EQ(DockSkinInstance().icons[1], nullptr);

@@ -124,6 +124,11 @@ TEST(IniDocumentTest, SetChangesOneLineAndKeepsEveryOtherByte) {
          "[Define]\nA=1\nB=2\n; note\n\n[Title]\nT=x\n"},
         {"add to empty section", "[Define]\n[Title]\n", "Define", "B", "2",
          "[Define]\nB=2\n[Title]\n"},
+        {"add with CR LF ends before another section",
+         "[Define]\r\nIconCount=10\r\n\r\n[Title]\r\n", "Define", "LocationLeft", "5",
+         "[Define]\r\nIconCount=10\r\nLocationLeft=5\r\n\r\n[Title]\r\n"},
+        {"add to empty section with CR LF ends", "[Define]\r\n[Title]\r\n", "Define", "B", "2",
+         "[Define]\r\nB=2\r\n[Title]\r\n"},
         {"add after unterminated last line", "[Define]\r\nA=1", "Define", "B", "2",
          "[Define]\r\nA=1\r\nB=2\r\n"},
         {"add section", "[Title]\r\nT=x\r\n", "Define", "LocationTop", "3",
@@ -235,6 +240,21 @@ TEST_F(ProfileFileTest, FailureMidWriteLeavesTheOldFileIntact) {
     ASSERT_TRUE(ProfileWriteString(path, "Define", "LocationLeft", "99"));
     EXPECT_EQ(dir_.Read("quenlow.ini"), "[Define]\nIconCount=3\nLocationLeft=99\nLocationTop=2\n");
     EXPECT_EQ(TemporaryFiles("quenlow.ini").size(), 1u);
+}
+
+// The limit is the largest size read: a file of exactly that size is read and written back,
+// one byte more and it is neither.
+TEST_F(ProfileFileTest, FileOfTheLimitsSizeIsReadAndOneByteMoreIsNot) {
+    const std::string head = "[Define]\nA=1\n";
+    for (const size_t size : {kIniMaxFileBytes, kIniMaxFileBytes + 1}) {
+        SCOPED_TRACE(size);
+        const bool within = size <= kIniMaxFileBytes;
+        const std::string text = head + std::string(size - head.size(), ';');
+        dir_.Write("edge.ini", text);
+        EXPECT_EQ(ProfileGetInt(dir_.File("edge.ini"), "Define", "A", 5), within ? 1 : 5);
+        EXPECT_EQ(ProfileWriteString(dir_.File("edge.ini"), "Define", "A", "2"), within);
+        EXPECT_EQ(dir_.Read("edge.ini").size(), size);
+    }
 }
 
 TEST_F(ProfileFileTest, UnreadableOrOversizedFileIsNeverRewritten) {
