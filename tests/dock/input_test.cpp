@@ -229,15 +229,21 @@ TEST_F(InputTest, DragMovesTheWindowWithTheLiveCursorAndStoresThePlace) {
     EXPECT_TRUE(session_.Recorded("move " + std::to_string(left) + " " + std::to_string(top)));
 }
 
+// Only the value 1 turns moving and minimising on.
 TEST(InputDragTest, NoDragWhenMovingIsOffAndNoSinkingWhenMinimizingIsOff) {
-    DemoSession session({{"Define", "CanMove", "0"}, {"Define", "CanMinimize", "2"}});
-    ASSERT_TRUE(session.StartAndRest());
-    session.Host().PointerDown(300, kLowerPanelY);
-    session.Host().Step();
-    EXPECT_EQ(DockContextInstance().state, Resting);
-    session.Host().SecondaryDown(300, kLowerPanelY);
-    session.Host().Step();
-    EXPECT_EQ(DockContextInstance().state, Resting);
+    for (const char* value : {"0", "2"}) {
+        SCOPED_TRACE(value);
+        DemoSession session({{"Define", "CanMove", value}, {"Define", "CanMinimize", value}});
+        ASSERT_TRUE(session.StartAndRest());
+        session.Host().PointerDown(300, kLowerPanelY);
+        session.Host().Step();
+        EXPECT_EQ(DockContextInstance().state, Resting);
+        session.Host().PointerUp(300, kLowerPanelY);
+        session.Host().Step();
+        session.Host().SecondaryDown(300, kLowerPanelY);
+        session.Host().Step();
+        EXPECT_EQ(DockContextInstance().state, Resting);
+    }
 }
 
 }  // namespace

@@ -49,6 +49,16 @@ class TitleTest : public DockSceneTest {
         const uint32_t* bits = DockContextInstance().titleBits;
         return std::vector<uint32_t>(bits, bits + 162 * 28);
     }
+    // Icon 4's title drawn on a scene built afresh with FontBold set to `value`.
+    std::vector<uint32_t> TitleWithFontBold(int32_t value) {
+        DockSceneRelease();
+        Build(DockSetup{});
+        DockConfigInstance().fontBold = value;
+        DockInitTitle();
+        Hover(3);
+        DockRenderTitle();
+        return TitleBuffer();
+    }
     ScratchDir dir_;
 };
 
@@ -110,6 +120,14 @@ TEST_F(TitleTest, RenderedTitleIsWhiteTextOnADarkHalo) {
     }
     EXPECT_GT(white, 20);
     EXPECT_GT(halo, white);  // the halo surrounds the strokes
+}
+
+// Only the value 1 draws the title bold.
+TEST_F(TitleTest, OnlyFontBoldOneDrawsBold) {
+    const std::vector<uint32_t> regular = TitleWithFontBold(0);
+    ASSERT_NE(TitleWithFontBold(1), regular);
+    EXPECT_EQ(TitleWithFontBold(2), regular);
+    EXPECT_EQ(TitleWithFontBold(-1), regular);
 }
 
 // A title rendered again comes back exactly as it was first drawn, text buffer and layer alike,
