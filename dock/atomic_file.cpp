@@ -15,6 +15,7 @@ using namespace atomic_detail;
 constexpr int kTemporaryNameAttempts = 64;
 
 AtomicWriteFault g_fault;
+AtomicFlushObserver g_flushObserver;
 
 // Releases the lock on every path out of an update.
 class LockGuard {
@@ -44,6 +45,12 @@ std::string RandomSuffix() {
     return text;
 }
 
+// A failure's few words: `what` failed, and the system's reason when there is one.
+bool Fail(std::string* why, const std::string& what, bool withSystemReason = true) {
+    if (why != nullptr) *why = withSystemReason ? what + ": " + LastErrorText() : what;
+    return false;
+}
+
 // A fresh temporary file beside the target; never one that already exists, stale or planted.
 NativeFile CreateTemporary(const std::string& target, std::string* path) {
     for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
@@ -58,31 +65,37 @@ NativeFile CreateTemporary(const std::string& target, std::string* path) {
 // Writes the complete temporary file with the target's mode and owner, on disk. `abandoned`
 // tells the simulated crash apart, after which nothing may be cleaned up.
 bool WriteTemporary(const std::string& target, const TargetFacts& facts, std::string_view data,
-                    std::string* path, bool* abandoned) {
+                    std::string* path, bool* abandoned, std::string* why) {
     *abandoned = false;
     const NativeFile file = CreateTemporary(target, path);
     if (file == kNoFile) {
         path->clear();
-        return false;
+        return Fail(why, "no temporary file could be created beside it");
     }
     const bool faulty =
         g_fault.failAfterBytes >= 0 && static_cast<uint64_t>(g_fault.failAfterBytes) < data.size();
-    bool ok = AdoptOwnerAndMode(file, facts);
-    ok = ok && WriteAll(file, faulty ? data.substr(0, g_fault.failAfterBytes) : data);
+    bool ok = AdoptOwnerAndMode(file, facts) || Fail(why, "the temporary file cannot take its mode");
+    ok = ok && (WriteAll(file, faulty ? data.substr(0, g_fault.failAfterBytes) : data) ||
+                Fail(why, "the temporary file cannot be written"));
     if (faulty && g_fault.abandon) {
         CloseFile(file);
         *abandoned = true;
         return false;
     }
-    ok = ok && !faulty && FlushToDisk(file);
-    ok = CloseFile(file) && ok;
-    return ok;
+    if (ok && faulty) {
+        SetDiskFullError();
+        ok = Fail(why, "the temporary file cannot be written");
+    }
+    ok = ok && (FlushToDisk(file, *path) || Fail(why, "the temporary file cannot reach the disk"));
+    const bool closed = CloseFile(file);
+    return ok && (closed || Fail(why, "the temporary file cannot be written"));
 }
 
-bool PutInPlace(const std::string& target, const TargetFacts& facts, std::string_view data) {
+bool PutInPlace(const std::string& target, const TargetFacts& facts, std::string_view data,
+                std::string* why) {
     std::string temporary;
     bool abandoned = false;
-    if (!WriteTemporary(target, facts, data, &temporary, &abandoned)) {
+    if (!WriteTemporary(target, facts, data, &temporary, &abandoned, why)) {
         if (!abandoned && !temporary.empty()) RemoveFile(temporary);
         return false;
     }
@@ -90,34 +103,53 @@ bool PutInPlace(const std::string& target, const TargetFacts& facts, std::string
     // beside the file stays as the recovery of a rewrite that fails halfway.
     if (facts.exists && facts.links > 1) {
         bool touched = false;
-        const bool ok = RewriteInPlace(target, facts, data, &touched);
+        const bool ok = RewriteInPlace(target, facts, data, &touched) ||
+                        Fail(why, "it cannot be rewritten in place");
         if (ok || !touched) RemoveFile(temporary);
         return ok;
     }
     if (!ReplaceWith(temporary, target, facts.exists)) {
+        Fail(why, "it cannot be replaced");
         RemoveFile(temporary);
         return false;
     }
+    FlushFolderOf(target);
     return true;
+}
+
+bool Inspect(const std::string& target, TargetFacts* facts, std::string* why) {
+    if (InspectTarget(target, facts)) return true;
+    return facts->special ? Fail(why, "it is not a regular file", false)
+                          : Fail(why, "it cannot be examined");
 }
 
 // The steps of every write, with the lock held throughout. `readOld` is false when the old
 // content is not needed (whole-file writes), which also lifts the size limit.
 bool UpdateUnderLock(const std::string& path, size_t maxBytes, bool readOld,
-                     const std::function<bool(std::string* text)>& edit) {
+                     const std::function<bool(std::string* text)>& edit, std::string* why) {
     std::string target;
     TargetFacts facts;
+    if (!ResolveLinks(path, &target)) return Fail(why, "its symbolic links cannot be followed");
     // A special file is refused before anything, a lock file included, is created beside it.
-    if (!ResolveLinks(path, &target) || !InspectTarget(target, &facts)) return false;
-    const LockGuard lock(LockExclusive(AtomicFileLockPath(target)));
-    if (!lock.Held() || !InspectTarget(target, &facts)) return false;
+    if (!Inspect(target, &facts, why)) return false;
+    const std::string lockPath = AtomicFileLockPath(target);
+    bool busy = false;
+    const LockGuard lock(LockExclusive(lockPath, kAtomicFileLockWaitMs, &busy));
+    if (!lock.Held()) {
+        return busy ? Fail(why, "another program holds " + lockPath, false)
+                    : Fail(why, "the lock " + lockPath + " cannot be taken");
+    }
+    if (!Inspect(target, &facts, why)) return false;
     // As the system's own profile write does, a read-only file is left alone.
-    if (facts.exists && facts.readOnly) return false;
+    if (facts.exists && facts.readOnly) return Fail(why, "the file is read-only", false);
     std::string text;
     bool missing = false;
-    if (readOld && !AtomicFileRead(target, maxBytes, &text, &missing) && !missing) return false;
-    if (!edit(&text)) return false;
-    return PutInPlace(target, facts, text);
+    if (readOld && !AtomicFileRead(target, maxBytes, &text, &missing) && !missing) {
+        return Fail(why, "it cannot be read, or holds more than " + std::to_string(maxBytes) +
+                             " bytes", false);
+    }
+    if (!edit(&text)) return Fail(why, "the change does not fit into it", false);
+    return PutInPlace(target, facts, text, why);
 }
 
 }  // namespace
@@ -164,19 +196,34 @@ bool AtomicFileStamp(const std::string& path, FileStamp* stamp, int64_t* ageNs) 
 }
 
 bool AtomicFileUpdate(const std::string& path, size_t maxBytes,
-                      const std::function<bool(std::string* text)>& edit) {
-    return UpdateUnderLock(path, maxBytes, true, edit);
+                      const std::function<bool(std::string* text)>& edit, std::string* why) {
+    return UpdateUnderLock(path, maxBytes, true, edit, why);
 }
 
-bool AtomicFileWrite(const std::string& path, std::string_view data) {
-    return UpdateUnderLock(path, 0, false, [data](std::string* text) {
-        text->assign(data);
-        return true;
-    });
+bool AtomicFileWrite(const std::string& path, std::string_view data, std::string* why) {
+    return UpdateUnderLock(
+        path, 0, false,
+        [data](std::string* text) {
+            text->assign(data);
+            return true;
+        },
+        why);
 }
 
 void AtomicFileSetFaultForTesting(AtomicWriteFault fault) {
     g_fault = fault;
 }
+
+void AtomicFileObserveFlushesForTesting(AtomicFlushObserver observer) {
+    g_flushObserver = std::move(observer);
+}
+
+namespace atomic_detail {
+
+void NoteFlush(AtomicFlush kind, const std::string& path) {
+    if (g_flushObserver) g_flushObserver(kind, path);
+}
+
+}  // namespace atomic_detail
 
 }  // namespace ql

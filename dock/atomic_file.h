@@ -18,7 +18,8 @@ namespace ql {
 bool AtomicFileResolve(const std::string& path, std::string* target);
 
 // The lock file beside a resolved target. It stays after the write: removing it would let two
-// writers hold locks on different files.
+// writers hold locks on different files. In a folder of the writing user's own it is readable
+// and writable by that user only, so that nobody else can hold the lock.
 std::string AtomicFileLockPath(const std::string& target);
 
 // Temporary files beside `target` start with this: "<target>.tmp-" and a random suffix.
@@ -46,16 +47,23 @@ struct FileStamp {
 // change (negative for a time ahead of the clock). False when the file cannot be examined.
 bool AtomicFileStamp(const std::string& path, FileStamp* stamp, int64_t* ageNs);
 
+// How long a write waits for another writer's lock before it gives up: a lock held for ever
+// (by a hung program, or by anyone who can open the lock file) must not freeze the dock.
+inline constexpr int kAtomicFileLockWaitMs = 1000;
+
 // Under the lock: reads the current content (empty for a missing file; a file that is not
 // regular, unreadable, above `maxBytes` or read-only fails), lets `edit` change it (false
 // abandons the write) and puts the result in place. A file with several hard links is
 // rewritten in place, after a complete copy of the new content has reached the disk beside it,
-// so that every link sees the change. False, with the file as it was, when any step fails.
+// so that every link sees the change. False, with the file as it was, when any step fails or
+// the lock is not free within kAtomicFileLockWaitMs; `why` then says in a few words what
+// failed (for a message after "not saved: ").
 bool AtomicFileUpdate(const std::string& path, size_t maxBytes,
-                      const std::function<bool(std::string* text)>& edit);
+                      const std::function<bool(std::string* text)>& edit,
+                      std::string* why = nullptr);
 
 // Replaces the whole content of `path` with `data`, as AtomicFileUpdate does.
-bool AtomicFileWrite(const std::string& path, std::string_view data);
+bool AtomicFileWrite(const std::string& path, std::string_view data, std::string* why = nullptr);
 
 // A fault for tests: after `failAfterBytes` bytes of the temporary file the write fails as on a
 // full disk. With `abandon` the writer stops dead instead, leaving the partial temporary file
@@ -65,5 +73,12 @@ struct AtomicWriteFault {
     bool abandon = false;
 };
 void AtomicFileSetFaultForTesting(AtomicWriteFault fault);
+
+// What reaches the disk, for tests: each flush of a file's content (the temporary file, or the
+// file itself when it is rewritten in place) and of a folder's entries (after the rename) is
+// reported with its path just before it is made. None stops the reports.
+enum class AtomicFlush { FileContent, FolderEntries };
+using AtomicFlushObserver = std::function<void(AtomicFlush kind, const std::string& path)>;
+void AtomicFileObserveFlushesForTesting(AtomicFlushObserver observer);
 
 }  // namespace ql

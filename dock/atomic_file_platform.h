@@ -25,29 +25,42 @@ struct TargetFacts {
     uint32_t mode = 0;
     uint32_t owner = 0;
     uint32_t group = 0;
+    bool special = false;  // exists, but is no regular file
 };
 
 bool ResolveLinks(const std::string& path, std::string* target);
-// False when the target exists but is not a regular file, or cannot be examined.
+// False when the target exists but is not a regular file (`special` set), or cannot be
+// examined.
 bool InspectTarget(const std::string& target, TargetFacts* facts);
-// Opens (creating it when needed) and locks the lock file exclusively, waiting for other
-// writers; kNoFile on failure.
-NativeFile LockExclusive(const std::string& lockPath);
+// Opens (creating it when needed) and locks the lock file exclusively, waiting up to `waitMs`
+// for other writers; kNoFile on failure, with `busy` set when the lock stayed taken.
+NativeFile LockExclusive(const std::string& lockPath, int waitMs, bool* busy);
 void Unlock(NativeFile lock);
 // Creates a new file for writing; fails when anything, a link included, has that name.
 // `exists` tells that case apart so that another name can be tried.
 NativeFile CreateExclusive(const std::string& path, bool* exists);
 bool WriteAll(NativeFile file, std::string_view data);
-bool FlushToDisk(NativeFile file);
+// Each flush is reported to NoteFlush first.
+bool FlushToDisk(NativeFile file, const std::string& path);
 // Gives a new file the old one's mode and owner (or the defaults of a new file).
 bool AdoptOwnerAndMode(NativeFile file, const TargetFacts& facts);
 bool CloseFile(NativeFile file);
 bool ReplaceWith(const std::string& temporary, const std::string& target, bool targetExists);
+// Makes a rename into the target's folder reach the disk, where the system needs that asked
+// for separately; a failure loses nothing.
+void FlushFolderOf(const std::string& target);
 // Overwrites the target's own content; `touched` tells whether it may have changed on failure.
 bool RewriteInPlace(const std::string& target, const TargetFacts& facts, std::string_view data,
                     bool* touched);
 void RemoveFile(const std::string& path);
 // AtomicFileStamp's platform half.
 bool ReadStamp(const std::string& path, FileStamp* stamp, int64_t* ageNs);
+// The system's text for the error of the call that failed last.
+std::string LastErrorText();
+// Makes the last error "no space left", for the simulated full disk.
+void SetDiskFullError();
+
+// Reports a flush to the tests' observer (atomic_file.cpp).
+void NoteFlush(AtomicFlush kind, const std::string& path);
 
 }  // namespace ql::atomic_detail

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <ctime>
 
 #include "dock/atomic_file_platform.h"
@@ -32,12 +33,33 @@ mode_t CurrentUmask() {
     return mask;
 }
 
-// The directory entry of a rename reaches the disk too; a failure here loses nothing.
-void FlushDirectory(const std::string& path) {
-    const int fd = open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
+void SleepMs(int ms) {
+    const timespec pause{0, static_cast<long>(ms) * 1'000'000};
+    nanosleep(&pause, nullptr);
+}
+
+// Tries the lock until it is had or `waitMs` have passed; false with `busy` set when another
+// holder kept it that long.
+bool LockWithin(int fd, int waitMs, bool* busy) {
+    constexpr int kPollMs = 10;
+    for (int waited = 0;; waited += kPollMs) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) return false;
+        if (waited >= waitMs) {
+            *busy = true;
+            return false;
+        }
+        SleepMs(kPollMs);
+    }
+}
+
+// Where the folder is the writer's own, the lock file is kept from everyone else; in a folder
+// shared with others, they need to take the same lock.
+mode_t LockFileMode(const std::string& lockPath, bool* ownFolder) {
+    struct stat folder;
+    *ownFolder = stat(DirectoryOf(lockPath).c_str(), &folder) == 0 && folder.st_uid == geteuid();
+    return *ownFolder ? 0600 : 0666;
 }
 
 bool WriteAt(int fd, std::string_view data, off_t offset) {
@@ -79,7 +101,10 @@ bool InspectTarget(const std::string& target, TargetFacts* facts) {
     *facts = TargetFacts{};
     struct stat info;
     if (lstat(target.c_str(), &info) != 0) return errno == ENOENT;
-    if (!S_ISREG(info.st_mode)) return false;
+    if (!S_ISREG(info.st_mode)) {
+        facts->special = true;
+        return false;
+    }
     facts->exists = true;
     // Without any write permission the file is read-only even for a process that could
     // override it, as a file marked read-only is on Windows.
@@ -93,9 +118,12 @@ bool InspectTarget(const std::string& target, TargetFacts* facts) {
     return true;
 }
 
-NativeFile LockExclusive(const std::string& lockPath) {
+NativeFile LockExclusive(const std::string& lockPath, int waitMs, bool* busy) {
+    *busy = false;
     const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-    int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | flags, 0666);
+    bool ownFolder = false;
+    const mode_t mode = LockFileMode(lockPath, &ownFolder);
+    int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | flags, mode);
     // Another user's lock file can still be locked through a read-only descriptor.
     if (fd < 0 && errno == EACCES) fd = open(lockPath.c_str(), O_RDONLY | flags);
     if (fd < 0) return kNoFile;
@@ -104,12 +132,12 @@ NativeFile LockExclusive(const std::string& lockPath) {
         close(fd);
         return kNoFile;
     }
-    int rc;
-    do {
-        rc = flock(fd, LOCK_EX);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
+    // A lock file an earlier version left open to everyone is closed to them now.
+    if (ownFolder && info.st_uid == geteuid() && (info.st_mode & 077) != 0) fchmod(fd, 0600);
+    if (!LockWithin(fd, waitMs, busy)) {
+        const int error = errno;
         close(fd);
+        errno = error;
         return kNoFile;
     }
     return fd;
@@ -130,7 +158,8 @@ bool WriteAll(NativeFile file, std::string_view data) {
     return WriteAt(Fd(file), data, 0);
 }
 
-bool FlushToDisk(NativeFile file) {
+bool FlushToDisk(NativeFile file, const std::string& path) {
+    NoteFlush(AtomicFlush::FileContent, path);
     return fsync(Fd(file)) == 0;
 }
 
@@ -149,9 +178,17 @@ bool CloseFile(NativeFile file) {
 }
 
 bool ReplaceWith(const std::string& temporary, const std::string& target, bool) {
-    if (rename(temporary.c_str(), target.c_str()) != 0) return false;
-    FlushDirectory(target);
-    return true;
+    return rename(temporary.c_str(), target.c_str()) == 0;
+}
+
+// The directory entry of a rename reaches the disk only with the directory's own flush.
+void FlushFolderOf(const std::string& target) {
+    const std::string folder = DirectoryOf(target);
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    NoteFlush(AtomicFlush::FolderEntries, folder);
+    fsync(fd);
+    close(fd);
 }
 
 bool RewriteInPlace(const std::string& target, const TargetFacts& facts, std::string_view data,
@@ -169,7 +206,7 @@ bool RewriteInPlace(const std::string& target, const TargetFacts& facts, std::st
     }
     *touched = true;
     bool ok = WriteAt(fd, data, 0) && ftruncate(fd, static_cast<off_t>(data.size())) == 0 &&
-              fsync(fd) == 0;
+              FlushToDisk(fd, target);
     ok = close(fd) == 0 && ok;
     return ok;
 }
@@ -198,6 +235,14 @@ bool ReadStamp(const std::string& path, FileStamp* stamp, int64_t* ageNs) {
     clock_gettime(CLOCK_REALTIME, &now);
     *ageNs = ns(now) - std::max(stamp->modifiedNs, stamp->changedNs);
     return true;
+}
+
+std::string LastErrorText() {
+    return std::strerror(errno);
+}
+
+void SetDiskFullError() {
+    errno = ENOSPC;
 }
 
 }  // namespace ql::atomic_detail

@@ -42,7 +42,10 @@ bool InspectTarget(const std::string& target, TargetFacts* facts) {
         const DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
     }
-    if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) return false;
+    if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+        facts->special = true;
+        return false;
+    }
     facts->exists = true;
     facts->readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
     HANDLE h = CreateFileA(target.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
@@ -51,23 +54,44 @@ bool InspectTarget(const std::string& target, TargetFacts* facts) {
     BY_HANDLE_FILE_INFORMATION info;
     const bool ok = GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) != 0;
     CloseHandle(h);
-    if (!ok) return false;
+    if (!ok) {
+        facts->special = true;
+        return false;
+    }
     facts->links = info.nNumberOfLinks;
     facts->device = info.dwVolumeSerialNumber;
     facts->inode = uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow;
     return true;
 }
 
-NativeFile LockExclusive(const std::string& lockPath) {
+NativeFile LockExclusive(const std::string& lockPath, int waitMs, bool* busy) {
+    *busy = false;
     HANDLE h = CreateFileA(lockPath.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return kNoFile;
-    OVERLAPPED at = {};
-    if (GetFileType(h) != FILE_TYPE_DISK || !LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at)) {
+    if (GetFileType(h) != FILE_TYPE_DISK) {
         CloseHandle(h);
         return kNoFile;
     }
-    return Native(h);
+    // Tried until it is had or the wait is over, so that a lock held for ever stops nothing.
+    constexpr int kPollMs = 10;
+    for (int waited = 0;; waited += kPollMs) {
+        OVERLAPPED at = {};
+        if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+            return Native(h);
+        }
+        const DWORD error = GetLastError();
+        if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) break;
+        if (waited >= waitMs) {
+            *busy = true;
+            break;
+        }
+        Sleep(kPollMs);
+    }
+    const DWORD error = GetLastError();
+    CloseHandle(h);
+    SetLastError(error);
+    return kNoFile;
 }
 
 void Unlock(NativeFile lock) {
@@ -98,7 +122,8 @@ bool WriteAll(NativeFile file, std::string_view data) {
     return true;
 }
 
-bool FlushToDisk(NativeFile file) {
+bool FlushToDisk(NativeFile file, const std::string& path) {
+    NoteFlush(AtomicFlush::FileContent, path);
     return FlushFileBuffers(Handle(file)) != 0;
 }
 
@@ -118,6 +143,10 @@ bool ReplaceWith(const std::string& temporary, const std::string& target, bool t
     return MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+void FlushFolderOf(const std::string&) {
+    // Nothing to ask for: the replacement and the write-through move reach the disk whole.
+}
+
 bool RewriteInPlace(const std::string& target, const TargetFacts& facts, std::string_view data,
                     bool* touched) {
     *touched = false;
@@ -131,7 +160,7 @@ bool RewriteInPlace(const std::string& target, const TargetFacts& facts, std::st
         return false;
     }
     *touched = true;
-    bool ok = WriteAll(Native(h), data) && SetEndOfFile(h) && FlushFileBuffers(h);
+    bool ok = WriteAll(Native(h), data) && SetEndOfFile(h) && FlushToDisk(Native(h), target);
     ok = CloseHandle(h) != 0 && ok;
     return ok;
 }
@@ -160,6 +189,19 @@ bool ReadStamp(const std::string& path, FileStamp* stamp, int64_t* ageNs) {
     GetSystemTimeAsFileTime(&now);
     *ageNs = ns(now) - stamp->modifiedNs;
     return true;
+}
+
+std::string LastErrorText() {
+    const DWORD error = GetLastError();
+    char text[256];
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                             error, 0, text, sizeof text, nullptr);
+    while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == '.')) --n;
+    return n > 0 ? std::string(text, n) : "error " + std::to_string(error);
+}
+
+void SetDiskFullError() {
+    SetLastError(ERROR_DISK_FULL);
 }
 
 }  // namespace ql::atomic_detail

@@ -266,15 +266,32 @@ size_t ProfileGetString(const std::string& path, std::string_view section, std::
     return IniCopyString(ini.Find(section, key).value_or(fallback), out, size);
 }
 
-bool ProfileWriteString(const std::string& path, std::string_view section, std::string_view key,
-                        std::string_view value) {
+bool ProfileWriteStrings(const std::string& path, std::string_view section,
+                         std::initializer_list<ProfileEntry> entries, std::string* why) {
     // Read, change and replace under one lock, so that no other writer's change is lost.
-    return AtomicFileUpdate(path, kIniMaxFileBytes, [&](std::string* text) {
-        IniDocument ini(std::move(*text));
-        if (!ini.Set(section, key, value) || ini.Text().size() > kIniMaxFileBytes) return false;
-        *text = ini.Text();
-        return true;
-    });
+    bool tooLarge = false;
+    const bool written = AtomicFileUpdate(
+        path, kIniMaxFileBytes,
+        [&](std::string* text) {
+            IniDocument ini(std::move(*text));
+            for (const ProfileEntry& e : entries) {
+                if (!ini.Set(section, e.key, e.value)) return false;
+            }
+            tooLarge = ini.Text().size() > kIniMaxFileBytes;
+            if (tooLarge) return false;
+            *text = ini.Text();
+            return true;
+        },
+        why);
+    if (tooLarge && why != nullptr) {
+        *why = "it would grow beyond " + std::to_string(kIniMaxFileBytes) + " bytes";
+    }
+    return written;
+}
+
+bool ProfileWriteString(const std::string& path, std::string_view section, std::string_view key,
+                        std::string_view value, std::string* why) {
+    return ProfileWriteStrings(path, section, {{key, value}}, why);
 }
 
 }  // namespace ql

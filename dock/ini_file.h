@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,9 +77,18 @@ size_t ProfileGetString(const std::string& path, std::string_view section, std::
                         std::string_view fallback, char* out, size_t size);
 // Creates or replaces one key, creating the section and the file when needed, as one locked
 // update (AtomicFileUpdate): no other writer's change is lost, links, mode and owner are kept.
-// False, with the old file intact, on any failure, a read-only file included.
+// False, with the old file intact, on any failure, a read-only file included; `why` then says
+// what failed.
 bool ProfileWriteString(const std::string& path, std::string_view section, std::string_view key,
-                        std::string_view value);
+                        std::string_view value, std::string* why = nullptr);
+
+struct ProfileEntry {
+    std::string_view key;
+    std::string_view value;
+};
+// Several keys of one section in one update: a reader sees all of them changed or none.
+bool ProfileWriteStrings(const std::string& path, std::string_view section,
+                         std::initializer_list<ProfileEntry> entries, std::string* why = nullptr);
 
 // The integer reading rule on an already parsed document: missing or empty value -> fallback.
 int32_t IniGetInt(const IniDocument& ini, std::string_view section, std::string_view key,

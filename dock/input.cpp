@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "dock/animation.h"
@@ -148,11 +149,19 @@ void HandleMagnified(const EngineEvent& event, int32_t x, int32_t y, const Regio
     }
 }
 
+// Both edges in one write, so that no reader ever sees half a move. A failed write leaves the
+// window where it was dropped and says why in one line.
 void SaveWindowPosition(const DockWindowPlace& place) {
-    // A failed write leaves the window where it was dropped; there is no one to tell.
     const std::string path = DockIniPath();
-    ProfileWriteString(path, "Define", "LocationLeft", std::to_string(place.left));
-    ProfileWriteString(path, "Define", "LocationTop", std::to_string(place.top));
+    const std::string left = std::to_string(place.left);
+    const std::string top = std::to_string(place.top);
+    std::string why;
+    if (ProfileWriteStrings(path, "Define", {{"LocationLeft", left}, {"LocationTop", top}},
+                            &why)) {
+        return;
+    }
+    std::fprintf(stderr, "quenlow: the place %s,%s was not saved in %s: %s\n", left.c_str(),
+                 top.c_str(), path.c_str(), why.c_str());
 }
 
 // A window edge moved by (cursor - anchor), held within 32 bits however far it was dragged.
@@ -173,6 +182,7 @@ void HandleDragging(const EngineEvent& event) {
     } else if (event.code == PointerUp) {
         ctx.state = Resting;
         host.StopCursorPoll();
+        // The pointer goes free first: the write may wait for another writer's lock.
         host.ReleasePointer();
         SaveWindowPosition(host.WindowPlace());
     }

@@ -49,6 +49,9 @@ void X11Host::CapturePointer() {
 void X11Host::ReleasePointer() {
     captured_ = false;
     XUngrabPointer(c_.x, CurrentTime);
+    // Sent now, not with the loop's next flush: what follows may keep the loop away a while,
+    // and the grab would hold the whole desktop's pointer meanwhile.
+    XFlush(c_.x);
 }
 
 void X11Host::WindowRecreated() {

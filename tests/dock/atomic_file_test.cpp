@@ -2,12 +2,15 @@
 // special files, stale or planted temporary names, and other writers at the same time.
 #include "dock/atomic_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -155,6 +158,139 @@ TEST_F(AtomicFileTest, SpecialFilesReadAsMissingAndAreNeverReplaced) {
     EXPECT_EQ(StatOf(dir_.File("fifo.ini")).st_mode & S_IFMT, static_cast<mode_t>(S_IFIFO));
     EXPECT_TRUE(fs::is_directory(dir_.File("dir.ini")));
     EXPECT_FALSE(fs::exists("/dev/zero.lock"));
+}
+
+// Another holder of the lock, for as long as the object lives.
+class HeldLock {
+  public:
+    explicit HeldLock(const std::string& path) : fd_(open(path.c_str(), O_RDWR | O_CREAT, 0600)) {
+        EXPECT_EQ(flock(fd_, LOCK_EX | LOCK_NB), 0) << path;
+    }
+    ~HeldLock() { close(fd_); }
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+
+  private:
+    int fd_;
+};
+
+TEST_F(AtomicFileTest, ALockHeldElsewhereIsWaitedForABoundedTime) {
+    dir_.Write("quenlow.ini", kOriginal);
+    const HeldLock held(dir_.File("quenlow.ini.lock"));
+    // In a child, so that a write waiting for ever fails the test instead of hanging it.
+    const test::ChildOutcome outcome = test::RunInChild(
+        [&] {
+            std::string why;
+            const bool written =
+                ProfileWriteString(dir_.File("quenlow.ini"), "Define", "LocationLeft", "50", &why);
+            return !written && why == "another program holds " + dir_.File("quenlow.ini.lock")
+                       ? 0
+                       : 1;
+        },
+        std::chrono::seconds(10));
+    EXPECT_TRUE(outcome.finished);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(dir_.Read("quenlow.ini"), kOriginal);
+}
+
+TEST_F(AtomicFileTest, TheLockFileIsTheUsersOwnInTheUsersFolder) {
+    dir_.Write("quenlow.ini", kOriginal);
+    const std::string lock = dir_.File("quenlow.ini.lock");
+    ASSERT_TRUE(WriteLeft("quenlow.ini"));
+    EXPECT_EQ(StatOf(lock).st_mode & 07777, 0600u);
+    // One that was left open to everyone is closed to the others at the next write.
+    ASSERT_EQ(chmod(lock.c_str(), 0666), 0);
+    ASSERT_TRUE(WriteLeft("quenlow.ini"));
+    EXPECT_EQ(StatOf(lock).st_mode & 07777, 0600u);
+
+    if (geteuid() != 0) GTEST_SKIP() << "a folder of another owner needs privilege";
+    // In a folder shared with others, the others must be able to take the same lock.
+    fs::create_directory(dir_.File("shared"));
+    ASSERT_EQ(chown(dir_.File("shared").c_str(), 12345, 12345), 0);
+    dir_.Write("shared/quenlow.ini", kOriginal);
+    const mode_t mask = umask(022);
+    umask(mask);
+    ASSERT_TRUE(WriteLeft("shared/quenlow.ini"));
+    EXPECT_EQ(StatOf(dir_.File("shared/quenlow.ini.lock")).st_mode & 07777, 0666 & ~mask);
+}
+
+TEST_F(AtomicFileTest, ARefusedWriteSaysWhy) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::string why;
+    };
+    const std::string path = dir_.File("quenlow.ini");
+    const std::vector<Case> cases = {
+        {"read-only file", [&] { chmod(path.c_str(), 0444); }, "the file is read-only"},
+        {"full disk", [] { AtomicFileSetFaultForTesting({5, false}); },
+         "the temporary file cannot be written: No space left on device"},
+        {"a directory",
+         [&] {
+             fs::remove(path);
+             fs::create_directory(path);
+         },
+         "it is not a regular file"},
+        {"too large", [&] { dir_.Write("quenlow.ini", std::string(kIniMaxFileBytes + 1, ';')); },
+         "it cannot be read, or holds more than 1048576 bytes"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(path);
+        dir_.Write("quenlow.ini", kOriginal);
+        c.arrange();
+        std::string why;
+        EXPECT_FALSE(ProfileWriteString(path, "Define", "LocationLeft", "50", &why)) << c.name;
+        EXPECT_EQ(why, c.why) << c.name;
+        AtomicFileSetFaultForTesting({});
+    }
+}
+
+TEST_F(AtomicFileTest, AWriteIntoAReadOnlyFolderSaysWhy) {
+    if (geteuid() == 0) GTEST_SKIP() << "a read-only folder stops no privileged writer";
+    const std::string path = dir_.File("quenlow.ini");
+    dir_.Write("quenlow.ini", kOriginal);
+    ASSERT_TRUE(WriteLeft("quenlow.ini"));  // the lock file exists, as after any earlier drag
+    ASSERT_EQ(chmod(dir_.Path().c_str(), 0555), 0);
+    std::string why;
+    EXPECT_FALSE(ProfileWriteString(path, "Define", "LocationLeft", "51", &why));
+    chmod(dir_.Path().c_str(), 0755);
+    EXPECT_EQ(why, "no temporary file could be created beside it: Permission denied");
+}
+
+// The new content is on the disk before the rename puts it in place, and the rename is on the
+// disk before the write reports success.
+TEST_F(AtomicFileTest, TheNewContentAndTheRenameReachTheDisk) {
+    struct Flush {
+        AtomicFlush kind;
+        std::string path;
+        std::string targetHolds;  // the target's content at that moment
+    };
+    std::vector<Flush> flushes;
+    const std::string target = dir_.File("a.ini");
+    AtomicFileObserveFlushesForTesting([&](AtomicFlush kind, const std::string& path) {
+        flushes.push_back({kind, path, dir_.Read("a.ini")});
+    });
+    dir_.Write("a.ini", kOriginal);
+    ASSERT_TRUE(WriteLeft("a.ini"));
+    ASSERT_EQ(flushes.size(), 2u);
+    EXPECT_EQ(flushes[0].kind, AtomicFlush::FileContent);
+    EXPECT_EQ(flushes[0].path.rfind(AtomicFileTemporaryPrefix(target), 0), 0u) << flushes[0].path;
+    EXPECT_EQ(flushes[0].targetHolds, kOriginal);
+    EXPECT_EQ(flushes[1].kind, AtomicFlush::FolderEntries);
+    EXPECT_EQ(flushes[1].path + "/", dir_.Path());
+    EXPECT_EQ(flushes[1].targetHolds, kWritten);
+
+    // Rewritten in place for its hard links: the copy beside it, then the file itself.
+    flushes.clear();
+    dir_.Write("a.ini", kOriginal);
+    fs::create_hard_link(target, dir_.File("b.ini"));
+    ASSERT_TRUE(WriteLeft("a.ini"));
+    AtomicFileObserveFlushesForTesting(nullptr);
+    ASSERT_EQ(flushes.size(), 2u);
+    EXPECT_EQ(flushes[0].path.rfind(AtomicFileTemporaryPrefix(target), 0), 0u) << flushes[0].path;
+    EXPECT_EQ(flushes[1].kind, AtomicFlush::FileContent);
+    EXPECT_EQ(flushes[1].path, target);
+    EXPECT_EQ(flushes[1].targetHolds, kWritten);
 }
 
 // The settings file as two writers leave it between their writes: every line but the two

@@ -2,9 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
+#include <string>
 #include <vector>
 
 #include "demo_session.h"
+#include "dock/atomic_file.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/layer.h"
 
@@ -228,6 +236,58 @@ TEST_F(InputTest, DragMovesTheWindowWithTheLiveCursorAndStoresThePlace) {
     EXPECT_EQ(ProfileGetInt(ini, "Define", "LocationTop", -1), top);
     EXPECT_TRUE(session_.Recorded("move " + std::to_string(left) + " " + std::to_string(top)));
 }
+
+// Drags the resting dock by (+30, -12) and releases it.
+void DragBy30Up12(HeadlessHost& host) {
+    host.PointerDown(300, kLowerPanelY);
+    host.Step();
+    host.PointerMove(330, kLowerPanelY - 12);
+    host.Step();
+    host.PointerUp(300, kLowerPanelY);
+    host.Step();
+}
+
+TEST_F(InputTest, TheDragsEndFreesThePointerThenWritesBothEdgesInOneWrite) {
+    std::vector<AtomicFlush> flushes;
+    bool capturedWhileWriting = false;
+    AtomicFileObserveFlushesForTesting([&](AtomicFlush kind, const std::string&) {
+        flushes.push_back(kind);
+        capturedWhileWriting = capturedWhileWriting || Host().PointerCaptured();
+    });
+    DragBy30Up12(Host());
+    AtomicFileObserveFlushesForTesting(nullptr);
+    EXPECT_FALSE(capturedWhileWriting);
+#ifdef _WIN32  // the replacement needs no flush of the folder there
+    EXPECT_EQ(flushes, std::vector<AtomicFlush>{AtomicFlush::FileContent});
+#else
+    EXPECT_EQ(flushes, (std::vector<AtomicFlush>{AtomicFlush::FileContent,
+                                                 AtomicFlush::FolderEntries}));
+#endif
+    const std::string ini = session_.Dir().File("quenlow.ini");
+    EXPECT_EQ(ProfileGetInt(ini, "Define", "LocationLeft", -1), kScreenLeft + 30);
+    EXPECT_EQ(ProfileGetInt(ini, "Define", "LocationTop", -1), kScreenTop - 12);
+}
+
+#ifndef _WIN32
+TEST_F(InputTest, ADragWhoseWriteIsRefusedStaysWhereDroppedAndSaysSo) {
+    const std::string ini = session_.Dir().File("quenlow.ini");
+    const std::string before = session_.Dir().Read("quenlow.ini");
+    const int lock = open((ini + ".lock").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
+    testing::internal::CaptureStderr();
+    DragBy30Up12(Host());
+    const std::string said = testing::internal::GetCapturedStderr();
+    close(lock);
+    EXPECT_EQ(Ctx().state, Resting);
+    EXPECT_FALSE(Host().PointerCaptured());
+    EXPECT_EQ(Host().WindowPlace().left, kScreenLeft + 30);
+    EXPECT_EQ(Host().WindowPlace().top, kScreenTop - 12);
+    EXPECT_EQ(session_.Dir().Read("quenlow.ini"), before);
+    EXPECT_EQ(said, "quenlow: the place " + std::to_string(kScreenLeft + 30) + "," +
+                        std::to_string(kScreenTop - 12) + " was not saved in " + ini +
+                        ": another program holds " + ini + ".lock\n");
+}
+#endif
 
 // Only the value 1 turns moving and minimising on.
 TEST(InputDragTest, NoDragWhenMovingIsOffAndNoSinkingWhenMinimizingIsOff) {
