@@ -33,24 +33,27 @@ mode_t CurrentUmask() {
     return mask;
 }
 
-void SleepMs(int ms) {
-    const timespec pause{0, static_cast<long>(ms) * 1'000'000};
-    nanosleep(&pause, nullptr);
+int64_t MonotonicUs() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
 }
 
 // Tries the lock until it is had or `waitMs` have passed; false with `busy` set when another
-// holder kept it that long.
+// holder kept it that long. The tries come every millisecond, so that a writer that takes the
+// lock again and again still leaves the others their turns.
 bool LockWithin(int fd, int waitMs, bool* busy) {
-    constexpr int kPollMs = 10;
-    for (int waited = 0;; waited += kPollMs) {
+    const int64_t deadline = MonotonicUs() + int64_t{waitMs} * 1000;
+    for (;;) {
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
         if (errno == EINTR) continue;
         if (errno != EWOULDBLOCK) return false;
-        if (waited >= waitMs) {
+        if (MonotonicUs() >= deadline) {
             *busy = true;
             return false;
         }
-        SleepMs(kPollMs);
+        const timespec pause{0, 1'000'000};
+        nanosleep(&pause, nullptr);
     }
 }
 

@@ -73,20 +73,21 @@ NativeFile LockExclusive(const std::string& lockPath, int waitMs, bool* busy) {
         CloseHandle(h);
         return kNoFile;
     }
-    // Tried until it is had or the wait is over, so that a lock held for ever stops nothing.
-    constexpr int kPollMs = 10;
-    for (int waited = 0;; waited += kPollMs) {
+    // Tried every millisecond until it is had or the wait is over, so that a lock held for
+    // ever stops nothing and a writer that takes it again and again leaves others their turns.
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(waitMs);
+    for (;;) {
         OVERLAPPED at = {};
         if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
             return Native(h);
         }
         const DWORD error = GetLastError();
         if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) break;
-        if (waited >= waitMs) {
+        if (GetTickCount64() >= deadline) {
             *busy = true;
             break;
         }
-        Sleep(kPollMs);
+        Sleep(1);
     }
     const DWORD error = GetLastError();
     CloseHandle(h);
