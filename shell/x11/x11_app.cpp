@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "dock/animation.h"
@@ -111,7 +112,8 @@ int App::Run() {
 
 bool App::Start() {
     const char* display = XDisplayName(nullptr);
-    if (InstanceAcquire(InstanceName(getuid(), display)) == InstanceOutcome::AlreadyRunning) {
+    if (InstanceTake(getuid(), display, std::getenv("XDG_RUNTIME_DIR")) ==
+        InstanceOutcome::AlreadyRunning) {
         quit_ = true;
         return true;
     }
