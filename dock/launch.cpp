@@ -2,7 +2,9 @@
 #include "dock/launch.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -53,6 +55,9 @@ int32_t DockLaunch(int32_t iconNumber) {
     if (directory.empty()) return 0;
     PublishSettingsFile();
     const std::string path = directory + kPluginFileName;
+    // Looked at without opening it: the loader would wait for ever on a FIFO of that name.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return 0;
     // Loaded at every click and never freed: a library already loaded only gains a reference.
     void* library = LoadPluginLibrary(path);
     if (library == nullptr) return 0;

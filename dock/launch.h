@@ -18,7 +18,7 @@ inline constexpr char kPluginEntryPoint[] = "quenlow_click";
 inline constexpr char kSettingsFileVariable[] = "QL_SETTINGS_FILE";
 
 // Loads the plug-in by its full path and calls its entry point with the number; 0 when the
-// library or the entry point is missing.
+// library or the entry point is missing, or when the file is not a regular file.
 int32_t DockLaunch(int32_t iconNumber);
 
 // Tools that record clicks instead of launching (the renderer's --plugin-log): while set,

@@ -14,7 +14,7 @@ bool IsBlank(char c) {
 std::optional<std::string> FindLaunchCommand(std::string_view settings, int32_t number) {
     const IniDocument ini{std::string(settings)};
     const auto command = ini.Find("Launch", "Command" + std::to_string(number));
-    if (!command) return std::nullopt;
+    if (!command || command->find('\0') != std::string_view::npos) return std::nullopt;
     return std::string(*command);
 }
 
@@ -49,6 +49,20 @@ void ExpandHomeDirectory(std::vector<std::string>* args, const char* home) {
     for (std::string& arg : *args) {
         if (arg == "~" || arg.rfind("~/", 0) == 0) arg.replace(0, 1, home);
     }
+}
+
+void ResolveRelativeProgram(std::vector<std::string>* args, const std::string& folder) {
+    if (args->empty() || folder.empty()) return;
+    std::string& program = args->front();
+#ifdef _WIN32
+    const bool hasDirectory = program.find_first_of("\\/") != std::string::npos;
+    const bool absolute = (!program.empty() && (program[0] == '\\' || program[0] == '/')) ||
+                          (program.size() >= 2 && program[1] == ':');
+#else
+    const bool hasDirectory = program.find('/') != std::string::npos;
+    const bool absolute = !program.empty() && program[0] == '/';
+#endif
+    if (hasDirectory && !absolute) program.insert(0, folder);
 }
 
 std::optional<std::string> ReadSettingsFile(const std::string& path) {

@@ -17,10 +17,17 @@ std::string SettingsFilePath() {
     return directory.empty() ? std::string() : directory + "quenlow.ini";
 }
 
-}  // namespace
+// The dock's folder: the one its settings file lies in, with the trailing separator.
+std::string FolderOf(const std::string& file) {
+#ifdef _WIN32
+    const size_t separator = file.find_last_of("\\/");
+#else
+    const size_t separator = file.rfind('/');
+#endif
+    return separator == std::string::npos ? std::string() : file.substr(0, separator + 1);
+}
 
-// 1 when a program was started; 0 for an icon without a command or a program that cannot start.
-QL_PLUGIN_EXPORT int32_t quenlow_click(int32_t iconNumber) {
+int32_t Launch(int32_t iconNumber) {
     using namespace ql::plugin;
     const std::string path = SettingsFilePath();
     if (path.empty()) return 0;
@@ -32,5 +39,18 @@ QL_PLUGIN_EXPORT int32_t quenlow_click(int32_t iconNumber) {
 #ifndef _WIN32
     ExpandHomeDirectory(&argv, std::getenv("HOME"));
 #endif
+    ResolveRelativeProgram(&argv, FolderOf(path));
     return StartDetached(argv) ? 1 : 0;
+}
+
+}  // namespace
+
+// 1 when a program was started; 0 for an icon without a command or a program that cannot start.
+// Nothing is thrown into the dock: a failure of any kind (memory, for one) starts nothing.
+QL_PLUGIN_EXPORT int32_t quenlow_click(int32_t iconNumber) {
+    try {
+        return Launch(iconNumber);
+    } catch (...) {
+        return 0;
+    }
 }

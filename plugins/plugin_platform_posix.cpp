@@ -3,8 +3,9 @@
 #include <sys/types.h>
 #include <sys/wait.h>
 
+#include <unistd.h>
+
 #include <cerrno>
-#include <thread>
 
 #include "plugins/plugin_platform.h"
 
@@ -29,21 +30,26 @@ bool StartDetached(const std::vector<std::string>& argv) {
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
 
-    posix_spawnattr_t attributes;
-    if (posix_spawnattr_init(&attributes) != 0) return false;
-    // Its own session: signals meant for the dock's terminal do not reach what it started.
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-    pid_t child = 0;
-    const int failed = posix_spawnp(&child, args[0], nullptr, &attributes, args.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    if (failed != 0) return false;
-    // Someone must collect the child's exit, or it stays a zombie as long as the dock runs.
-    std::thread([child] {
-        int status = 0;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
-    return true;
+    // A go-between starts the program and ends at once; it is collected here, and the program,
+    // left without a parent, is collected by the system. No thread waits for anything.
+    const pid_t between = fork();
+    if (between < 0) return false;
+    if (between == 0) {
+        posix_spawnattr_t attributes;
+        if (posix_spawnattr_init(&attributes) != 0) _exit(1);
+        // Its own session: signals meant for the dock's terminal do not reach what it started.
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+        pid_t child = 0;
+        const int failed =
+            posix_spawnp(&child, args[0], nullptr, &attributes, args.data(), environ);
+        _exit(failed == 0 ? 0 : 1);
+    }
+    int status = 0;
+    while (waitpid(between, &status, 0) < 0) {
+        // Collected by someone else (SIGCHLD ignored): whether the start worked is unknown.
+        if (errno != EINTR) return true;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace ql::plugin

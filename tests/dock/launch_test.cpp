@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "child_process.h"
 #endif
 
 #include <chrono>
@@ -44,6 +48,17 @@ TEST_F(LaunchTest, AMissingLibraryOrEntryPointGivesZero) {
     InstallPlugin(QL_NO_ENTRY_PLUGIN);
     EXPECT_EQ(DockLaunch(3), 0);
 }
+
+#ifndef _WIN32
+TEST_F(LaunchTest, APluginThatIsNoRegularFileIsNotLoaded) {
+    ASSERT_EQ(mkfifo(dir_.File(kPluginFileName).c_str(), 0600), 0);
+    // In a child, so that a load waiting for a writer fails the test instead of hanging it.
+    const test::ChildOutcome outcome =
+        test::RunInChild([] { return DockLaunch(3) == 0 ? 0 : 1; }, std::chrono::seconds(10));
+    EXPECT_TRUE(outcome.finished);
+    EXPECT_EQ(outcome.status, 0);
+}
+#endif
 
 // The recording plug-in returns the number: the call goes through with the number as given.
 TEST_F(LaunchTest, ThePluginBesideTheExecutableGetsTheIconNumber) {
@@ -100,6 +115,95 @@ bool WaitFor(Condition condition) {
     }
     return condition();
 }
+
+#ifndef _WIN32
+// The processes whose parent is this one, in any state.
+int32_t ChildrenOfThisProcess() {
+    int32_t children = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        const size_t close = line.rfind(')');
+        char state = 0;
+        long ppid = 0;
+        if (close == std::string::npos ||
+            std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &ppid) != 2) {
+            continue;
+        }
+        if (ppid == static_cast<long>(getpid())) ++children;
+    }
+    return children;
+}
+
+int32_t ThreadsOfThisProcess() {
+    int32_t threads = 0;
+    for ([[maybe_unused]] const auto& t : std::filesystem::directory_iterator("/proc/self/task")) {
+        ++threads;
+    }
+    return threads;
+}
+
+// A started program is left to itself at once: nobody here waits for it.
+TEST_F(LaunchTest, TheLauncherKeepsNoChildAndNoThreadForAStartedProgram) {
+    InstallPlugin(QL_LAUNCHER_PLUGIN);
+    dir_.Write("quenlow.ini", "[Launch]\nCommand1=sleep 3\n");
+    const int32_t threads = ThreadsOfThisProcess();
+    ASSERT_EQ(ChildrenOfThisProcess(), 0);
+    EXPECT_EQ(DockLaunch(1), 1);
+    EXPECT_EQ(ChildrenOfThisProcess(), 0);
+    EXPECT_EQ(ThreadsOfThisProcess(), threads);
+}
+
+TEST_F(LaunchTest, TheProgramRunsInASessionOfItsOwn) {
+    InstallPlugin(QL_LAUNCHER_PLUGIN);
+    const std::string record = dir_.File("session.txt");
+    // Fields 1 and 6 of the shell's own stat line: its process and its session.
+    dir_.Write("quenlow.ini", "[Launch]\nCommand1=sh -c \"cut -d' ' -f1,6 /proc/$$/stat >" +
+                                  record + ".part && mv " + record + ".part " + record + "\"\n");
+    ASSERT_EQ(DockLaunch(1), 1);
+    ASSERT_TRUE(WaitFor([&] { return dir_.Exists("session.txt"); }));
+    long pid = 0;
+    long session = 0;
+    ASSERT_EQ(std::sscanf(dir_.Read("session.txt").c_str(), "%ld %ld", &pid, &session), 2);
+    EXPECT_EQ(session, pid) << "the program leads a session";
+    EXPECT_NE(session, static_cast<long>(getsid(0)));
+}
+
+TEST_F(LaunchTest, AProgramWithARelativeDirectoryLiesInTheDocksFolder) {
+    InstallPlugin(QL_LAUNCHER_PLUGIN);
+    dir_.Write("bin/tool", "#!/bin/sh\ntouch \"$1\"\n");
+    ASSERT_EQ(chmod(dir_.File("bin/tool").c_str(), 0755), 0);
+    const std::string made = dir_.File("made by tool");
+    dir_.Write("quenlow.ini", "[Launch]\nCommand1=./bin/tool \"" + made + "\"\n"
+                              "Command2=bin/tool \"" + made + " 2\"\n");
+    ASSERT_NE(std::filesystem::current_path().string() + "/", dir_.Path());
+    EXPECT_EQ(DockLaunch(1), 1);
+    EXPECT_EQ(DockLaunch(2), 1);
+    EXPECT_TRUE(WaitFor([&] { return dir_.Exists("made by tool") && dir_.Exists("made by tool 2"); }));
+}
+
+// Where no thread could be made, a click still returns to the dock instead of ending it.
+TEST_F(LaunchTest, AClickUnderAnAddressSpaceLimitReturns) {
+    if (!test::kAddressSpaceLimitWorks) GTEST_SKIP() << "no address-space limit here";
+    InstallPlugin(QL_LAUNCHER_PLUGIN);
+    dir_.Write("quenlow.ini", "[Launch]\nCommand1=true\n");
+    ASSERT_EQ(DockLaunch(2), 0);  // the plug-in is loaded before the limit
+    const test::ChildOutcome outcome = test::RunInChild([] {
+        std::ifstream statm("/proc/self/statm");
+        unsigned long pages = 0;
+        statm >> pages;
+        // Room for the click's own allocations, none for a thread's stack.
+        const rlim_t limit = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (2u << 20);
+        if (!test::LimitAddressSpace(limit)) return 2;
+        const int32_t result = DockLaunch(1);
+        return result == 0 || result == 1 ? 0 : 3;
+    });
+    EXPECT_TRUE(outcome.finished);
+    EXPECT_TRUE(outcome.exited) << "ended by a signal";
+    EXPECT_EQ(outcome.status, 0);
+}
+#endif
 
 TEST_F(LaunchTest, TheLauncherStartsTheIconsCommandAndNothingWithoutOne) {
     InstallPlugin(QL_LAUNCHER_PLUGIN);

@@ -43,6 +43,9 @@ TEST(FindLaunchCommandTest, FirstLaunchSectionAndKeyWithoutRegardToCase) {
         EXPECT_EQ(FindLaunchCommand(settings, c.number), c.command) << c.number;
     }
     EXPECT_EQ(FindLaunchCommand("[Launch]\nCommand1=x", 1), "x");  // no line break at the end
+    // A NUL byte would cut the command short: refused rather than started in part.
+    EXPECT_EQ(FindLaunchCommand(std::string("[Launch]\nCommand1=rm -r /tmp/a\0b\n", 33), 1),
+              std::nullopt);
     EXPECT_EQ(FindLaunchCommand("Command1=x\n", 1), std::nullopt);
 }
 
@@ -55,6 +58,38 @@ TEST(ExpandHomeDirectoryTest, OnlyALeadingTildeOfItsOwn) {
     ExpandHomeDirectory(&unchanged, nullptr);
     ExpandHomeDirectory(&unchanged, "");
     EXPECT_EQ(unchanged, std::vector<std::string>{"~/x"});
+}
+
+TEST(ResolveRelativeProgramTest, ADirectoryOfItsOwnIsTheFolders) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string program;
+    };
+#ifdef _WIN32
+    const std::string folder = "C:\\dock\\";
+    const Case cases[] = {
+        {{".\\x.exe", "a"}, "C:\\dock\\.\\x.exe"},
+        {{"bin/x.exe"}, "C:\\dock\\bin/x.exe"},
+        {{"x.exe"}, "x.exe"},
+        {{"D:\\x.exe"}, "D:\\x.exe"},
+        {{"\\\\server\\x.exe"}, "\\\\server\\x.exe"},
+    };
+#else
+    const std::string folder = "/opt/dock/";
+    const Case cases[] = {
+        {{"./x", "a"}, "/opt/dock/./x"},
+        {{"../bin/x"}, "/opt/dock/../bin/x"},
+        {{"bin/x"}, "/opt/dock/bin/x"},
+        {{"x"}, "x"},  // the search path's
+        {{"/usr/bin/x"}, "/usr/bin/x"},
+    };
+#endif
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        ResolveRelativeProgram(&args, folder);
+        EXPECT_EQ(args.front(), c.program) << c.args.front();
+        EXPECT_EQ(args.size(), c.args.size());
+    }
 }
 
 TEST(ReadSettingsFileTest, MissingFileIsNone) {
