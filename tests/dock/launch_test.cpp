@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -190,14 +191,18 @@ TEST_F(LaunchTest, AClickUnderAnAddressSpaceLimitReturns) {
     dir_.Write("quenlow.ini", "[Launch]\nCommand1=true\n");
     ASSERT_EQ(DockLaunch(2), 0);  // the plug-in is loaded before the limit
     const test::ChildOutcome outcome = test::RunInChild([] {
+        // Room for the click's own allocations and a program's start, none for a new thread's
+        // stack, which is made far larger than the room.
+        pthread_attr_t huge;
+        pthread_attr_init(&huge);
+        pthread_attr_setstacksize(&huge, size_t{1} << 30);
+        if (pthread_setattr_default_np(&huge) != 0) return 2;
         std::ifstream statm("/proc/self/statm");
         unsigned long pages = 0;
         statm >> pages;
-        // Room for the click's own allocations, none for a thread's stack.
-        const rlim_t limit = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (2u << 20);
+        const rlim_t limit = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (64u << 20);
         if (!test::LimitAddressSpace(limit)) return 2;
-        const int32_t result = DockLaunch(1);
-        return result == 0 || result == 1 ? 0 : 3;
+        return DockLaunch(1) == 1 ? 0 : 3;  // the go-between needs no thread: it starts
     });
     EXPECT_TRUE(outcome.finished);
     EXPECT_TRUE(outcome.exited) << "ended by a signal";
