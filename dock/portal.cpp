@@ -35,8 +35,12 @@ bool DockIsPortalAddress(std::string_view address) {
 }
 
 std::string DockReadPortalAddress(const std::string& iniPath) {
-    char value[kDockTextBytes];
-    ProfileGetString(iniPath, kPortalSection, kPortalKey, "", value, sizeof value);
+    // One byte more than a text setting holds tells a value that is too long: a cut address
+    // would open another page than the one named.
+    char value[kDockTextBytes + 1];
+    const size_t length =
+        ProfileGetString(iniPath, kPortalSection, kPortalKey, "", value, sizeof value);
+    if (length >= kDockTextBytes) return {};
     return DockIsPortalAddress(value) ? std::string(value) : std::string();
 }
 

@@ -15,7 +15,8 @@ inline constexpr char kPortalKey[] = "PortalUrl";
 // printable ASCII without blanks (bytes beyond ASCII go percent-encoded in an address).
 bool DockIsPortalAddress(std::string_view address);
 
-// The setting from the settings file, or empty when it is missing or not a portal address.
+// The setting from the settings file, or empty when it is missing, not a portal address or
+// longer than a text setting may be (254 bytes).
 std::string DockReadPortalAddress(const std::string& iniPath);
 
 }  // namespace ql

@@ -42,9 +42,10 @@ TEST(PortalAddress, TakesTheSettingOnlyWhenItIsAnAddress) {
     ScratchDir dir;
     struct Case {
         const char* name;
-        const char* ini;
-        const char* expected;
+        std::string ini;
+        std::string expected;
     };
+    const std::string longest = "https://portal.example/" + std::string(254 - 23, 'a');
     const Case cases[] = {
         {"set", "[Define]\nPortalUrl = https://portal.example/home \n",
          "https://portal.example/home"},
@@ -53,6 +54,8 @@ TEST(PortalAddress, TakesTheSettingOnlyWhenItIsAnAddress) {
         {"empty", "[Define]\nPortalUrl=\n", ""},
         {"a program", "[Define]\nPortalUrl=cmd.exe\n", ""},
         {"in another section", "[Title]\nPortalUrl=https://portal.example\n", ""},
+        {"254 bytes", "[Define]\nPortalUrl=" + longest + "\n", longest},
+        {"255 bytes: refused, not cut", "[Define]\nPortalUrl=" + longest + "x\n", ""},
     };
     for (const Case& c : cases) {
         dir.Write("quenlow.ini", c.ini);
