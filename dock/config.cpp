@@ -71,6 +71,13 @@ int32_t ClampPosition(int64_t value, int32_t extent) {
     return static_cast<int32_t>(std::clamp<int64_t>(value, kCoordMin, kCoordMax - extent));
 }
 
+// An edge computed from the work area, moved onto [low, high) where the window fits there: a
+// work area smaller than the window must not put the dock out of reach.
+int64_t KeptWithin(int64_t edge, int32_t extent, int32_t low, int32_t high) {
+    if (int64_t{high} - low < extent) return edge;
+    return std::clamp<int64_t>(edge, low, int64_t{high} - extent);
+}
+
 void ReadIconSettings(const IniDocument& ini, DockConfig* c) {
     c->iconCount = std::clamp(IniGetInt(ini, kDefine, "IconCount", 10), 1, kDockMaxIcons);
     c->iconMinSize = std::clamp(IniGetInt(ini, kDefine, "IconMinSize", 48), 1, kDockMaxIconSize);
@@ -136,7 +143,8 @@ int32_t DockExtraWidth(int32_t spread, int32_t minSize, int32_t maxSize) {
 }
 
 DockWindowPlacement DockLoadConfigFrom(const IniDocument& ini, const std::string& directory,
-                                       const DockWorkArea& work) {
+                                       const DockWorkArea& work,
+                                       const std::optional<DockWorkArea>& screen) {
     DockSkinRelease();
     DockConfig& c = g_config;
     c = DockConfig{};
@@ -165,8 +173,12 @@ DockWindowPlacement DockLoadConfigFrom(const IniDocument& ini, const std::string
     c.canMinimize = IniGetInt(ini, kDefine, "CanMinimize", 1);
     c.canMove = IniGetInt(ini, kDefine, "CanMove", 1);
 
-    const int64_t centredLeft = work.left + (int64_t{work.right} - c.windowWidth - work.left) / 2;
-    const int64_t bottomTop = int64_t{work.bottom} - c.windowHeight;
+    int64_t centredLeft = work.left + (int64_t{work.right} - c.windowWidth - work.left) / 2;
+    int64_t bottomTop = int64_t{work.bottom} - c.windowHeight;
+    if (screen) {
+        centredLeft = KeptWithin(centredLeft, c.windowWidth, screen->left, screen->right);
+        bottomTop = KeptWithin(bottomTop, c.windowHeight, screen->top, screen->bottom);
+    }
     const int32_t defaultLeft = ClampPosition(centredLeft, c.windowWidth);
     const int32_t defaultTop = ClampPosition(bottomTop, c.windowHeight);
 
@@ -185,8 +197,9 @@ void DockLoadConfig(int32_t* width, int32_t* height, int32_t* left, int32_t* top
                     int32_t* alwaysOnTop) {
     std::string text;
     IniReadFile(DockIniPath(), &text);
+    const DockHost& host = DockInstalledHost();
     const DockWindowPlacement p = DockLoadConfigFrom(
-        IniDocument(std::move(text)), DockFolder(), DockInstalledHost().WorkArea());
+        IniDocument(std::move(text)), DockFolder(), host.WorkArea(), host.ScreenArea());
     if (width != nullptr) *width = p.width;
     if (height != nullptr) *height = p.height;
     if (left != nullptr) *left = p.left;

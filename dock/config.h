@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "dock/host.h"
@@ -89,9 +90,11 @@ void DockLoadConfig(int32_t* width, int32_t* height, int32_t* left, int32_t* top
                     int32_t* alwaysOnTop);
 
 // The loader on settings already read; image file names are joined to `directory`. Images a
-// previous load left are released first.
+// previous load left are released first. A place computed from the work area is kept on
+// `screen`, when given, wherever the window fits on it; a stored place is taken as it is.
 DockWindowPlacement DockLoadConfigFrom(const IniDocument& settings, const std::string& directory,
-                                       const DockWorkArea& workArea);
+                                       const DockWorkArea& workArea,
+                                       const std::optional<DockWorkArea>& screen = std::nullopt);
 
 // Destroys the skin's Surfaces and its icon array (tests and tools that load more than once).
 void DockSkinRelease();

@@ -36,6 +36,9 @@ class DockHost {
 
     // The desktop's work area: the screen less the task bars.
     virtual DockWorkArea WorkArea() const = 0;
+    // The screen (of several monitors, the one the work area lies on) that a place computed
+    // from the work area is kept on; a host that knows no more gives the work area.
+    virtual DockWorkArea ScreenArea() const { return WorkArea(); }
 
     // The 40 ms cursor poll: while it runs the host posts a pointer move whenever the cursor's
     // client position differs from the last one it reported, also outside the window.

@@ -31,7 +31,7 @@ long ReadCardinals(const Connection& c, Atom property, long* out, long count) {
     return read;
 }
 
-std::optional<DockWorkArea> NetWorkArea(const Connection& c) {
+std::optional<NetWorkArea> ReadNetWorkArea(const Connection& c) {
     long desktop = 0;
     if (ReadCardinals(c, c.atoms.netCurrentDesktop, &desktop, 1) != 1) desktop = 0;
     if (desktop < 0 || desktop > 64) desktop = 0;
@@ -39,10 +39,7 @@ std::optional<DockWorkArea> NetWorkArea(const Connection& c) {
     const long read = ReadCardinals(c, c.atoms.netWorkarea, values, 4 * (desktop + 1));
     if (read < 4 * (desktop + 1)) return std::nullopt;
     const long* area = values + 4 * desktop;
-    if (area[2] <= 0 || area[3] <= 0) return std::nullopt;
-    return DockWorkArea{static_cast<int32_t>(area[0]), static_cast<int32_t>(area[1]),
-                        static_cast<int32_t>(area[0] + area[2]),
-                        static_cast<int32_t>(area[1] + area[3])};
+    return NetWorkArea{area[0], area[1], area[2], area[3]};
 }
 
 std::optional<DockWorkArea> CrtcArea(const Connection& c, XRRScreenResources* resources,
@@ -84,7 +81,12 @@ std::optional<DockWorkArea> PrimaryMonitor(const Connection& c) {
 
 DockWorkArea QueryWorkArea(const Connection& c) {
     const DockWorkArea screen{0, 0, DisplayWidth(c.x, c.screen), DisplayHeight(c.x, c.screen)};
-    return WorkAreaOnMonitor(NetWorkArea(c).value_or(screen), PrimaryMonitor(c));
+    return WorkAreaOnMonitor(WorkAreaOnScreen(ReadNetWorkArea(c), screen), PrimaryMonitor(c));
+}
+
+DockWorkArea QueryScreenArea(const Connection& c) {
+    const DockWorkArea screen{0, 0, DisplayWidth(c.x, c.screen), DisplayHeight(c.x, c.screen)};
+    return PrimaryMonitor(c).value_or(screen);
 }
 
 }  // namespace ql::x11

@@ -9,5 +9,7 @@
 namespace ql::x11 {
 
 DockWorkArea QueryWorkArea(const Connection& connection);
+// The primary monitor (the whole screen without RandR), which a computed place is kept on.
+DockWorkArea QueryScreenArea(const Connection& connection);
 
 }  // namespace ql::x11

@@ -9,6 +9,10 @@ DockWorkArea X11Host::WorkArea() const {
     return QueryWorkArea(c_);
 }
 
+DockWorkArea X11Host::ScreenArea() const {
+    return QueryScreenArea(c_);
+}
+
 void X11Host::StartCursorPoll() {
     poll_.Start(MonotonicMs());
 }

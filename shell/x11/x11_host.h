@@ -31,6 +31,7 @@ class X11Host final : public DockHost {
           endProgram_(std::move(endProgram)) {}
 
     DockWorkArea WorkArea() const override;
+    DockWorkArea ScreenArea() const override;
     void StartCursorPoll() override;
     void StopCursorPoll() override;
     DockPoint CursorPosition() const override;

@@ -4,6 +4,18 @@
 
 namespace ql::x11 {
 
+DockWorkArea WorkAreaOnScreen(const std::optional<NetWorkArea>& workArea,
+                              const DockWorkArea& screen) {
+    if (!workArea) return screen;
+    const NetWorkArea& a = *workArea;
+    const bool onScreen = a.width > 0 && a.height > 0 && a.x >= screen.left &&
+                          a.y >= screen.top && a.x + a.width <= screen.right &&
+                          a.y + a.height <= screen.bottom;
+    if (!onScreen) return screen;
+    return DockWorkArea{static_cast<int32_t>(a.x), static_cast<int32_t>(a.y),
+                        static_cast<int32_t>(a.x + a.width), static_cast<int32_t>(a.y + a.height)};
+}
+
 DockWorkArea WorkAreaOnMonitor(const DockWorkArea& workArea,
                                const std::optional<DockWorkArea>& monitor) {
     if (!monitor) return workArea;

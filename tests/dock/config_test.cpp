@@ -173,6 +173,34 @@ TEST_F(DockConfigTest, DefaultPositionCentresOnTheWorkAreaBottom) {
     }
 }
 
+TEST_F(DockConfigTest, ComputedPositionIsKeptOnTheScreenWhereTheWindowFits) {
+    struct Case {
+        const char* name;
+        DockWorkArea area;
+        DockWorkArea screen;
+        int left, top;
+    };
+    // W 610, H 124 without a panel.
+    const std::vector<Case> cases = {
+        {"a work area smaller than the window", {10, 10, 11, 11}, {0, 0, 1024, 768}, 0, 0},
+        {"near the screen's far corner", {1000, 700, 1024, 768}, {0, 0, 1024, 768}, 414, 644},
+        {"on the right monitor", {1920, 0, 1930, 10}, {1920, 0, 3840, 1080}, 1920, 0},
+        {"an ordinary work area: centred", {0, 0, 1024, 744}, {0, 0, 1024, 768}, 207, 620},
+        {"a screen narrower than the window: centred", {0, 0, 600, 400}, {0, 0, 600, 400}, -5,
+         276},
+    };
+    for (const Case& c : cases) {
+        const DockWindowPlacement p = DockLoadConfigFrom(IniDocument(""), dir_.Path(), c.area,
+                                                         c.screen);
+        EXPECT_EQ(p.left, c.left) << c.name;
+        EXPECT_EQ(p.top, c.top) << c.name;
+    }
+    const DockWindowPlacement stored = DockLoadConfigFrom(
+        IniDocument("[Define]\nLocationLeft=-40\n"), dir_.Path(), {10, 10, 11, 11},
+        DockWorkArea{0, 0, 1024, 768});
+    EXPECT_EQ(stored.left, -40);
+}
+
 TEST_F(DockConfigTest, StoredPositionWinsAndIsNotPulledBack) {
     const DockWindowPlacement p = Load("[Define]\nLocationLeft=-40\nLocationTop=7\n");
     EXPECT_EQ(p.left, -40);

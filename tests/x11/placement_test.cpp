@@ -9,6 +9,30 @@ bool operator==(const DockWorkArea& a, const DockWorkArea& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
+TEST(WorkAreaOnScreen, OnlyAWorkAreaThatLiesOnTheScreenIsTaken) {
+    const DockWorkArea screen{0, 0, 1024, 768};
+    struct Case {
+        const char* name;
+        std::optional<NetWorkArea> area;
+        DockWorkArea expected;
+    };
+    const int64_t big = 0x7fffffff;
+    const Case cases[] = {
+        {"panels taken off", NetWorkArea{0, 24, 1024, 720}, {0, 24, 1024, 744}},
+        {"the whole screen", NetWorkArea{0, 0, 1024, 768}, screen},
+        {"tiny but on the screen", NetWorkArea{10, 10, 1, 1}, {10, 10, 11, 11}},
+        {"none", std::nullopt, screen},
+        {"beyond the screen", NetWorkArea{5000, 5000, 100, 100}, screen},
+        {"partly beyond", NetWorkArea{900, 0, 300, 768}, screen},
+        {"above the screen", NetWorkArea{0, -10, 1024, 700}, screen},
+        {"sums that would wrap in 32 bits", NetWorkArea{big, big, big, big}, screen},
+        {"empty", NetWorkArea{10, 10, 0, 100}, screen},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(WorkAreaOnScreen(c.area, screen) == c.expected) << c.name;
+    }
+}
+
 TEST(WorkAreaOnMonitor, KeepsThePartOnThePrimaryMonitor) {
     const DockWorkArea twoScreens{0, 0, 3840, 1050};  // panels left 30 rows at the bottom
     struct Case {
