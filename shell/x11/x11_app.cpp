@@ -212,6 +212,11 @@ void App::RunTimers() {
         }
     }
     if (selectionCheck_.Take(now)) CheckSelections();
+    // A tray that never embeds the icon leaves no way back: the dock comes back by itself.
+    if (const auto embed = tray_.EmbedDeadline(); embed && now >= *embed) {
+        menu_.Close();
+        RestoreFromTray();
+    }
 }
 
 // True when the connection has something to read, or has failed: reading then reports it.
@@ -221,11 +226,13 @@ bool App::Wait() {
     pollfd fds[3] = {{ConnectionNumber(c_.x), POLLIN, 0},
                      {signals, POLLIN, 0},
                      {item_.Descriptor(), item_.PollEvents(), 0}};
+    std::optional<int64_t> other =
+        tooltipDelay_.Running() ? tooltipDelay_.Deadline() : selectionCheck_.Deadline();
+    if (const auto embed = tray_.EmbedDeadline(); embed && (!other || *embed < *other)) {
+        other = embed;
+    }
     const int timeout = PollTimeout(MonotonicMs(), pump_.Deadline(),
-                                    host_.CursorPollTimer().Deadline(),
-                                    tooltipDelay_.Running() ? tooltipDelay_.Deadline()
-                                                            : selectionCheck_.Deadline(),
-                                    item_.Deadline());
+                                    host_.CursorPollTimer().Deadline(), other, item_.Deadline());
     const int ready = poll(fds, 3, timeout);
     if (ready < 0) return false;
     if ((fds[1].revents & POLLIN) != 0) ReadSignals();
@@ -300,6 +307,12 @@ void App::DispatchTray(const XEvent& event) {
         case TrayIcon::Action::Leave:
             tooltipDelay_.Stop();
             tooltip_.Hide();
+            break;
+        case TrayIcon::Action::Lost:
+            tooltipDelay_.Stop();
+            tooltip_.Hide();
+            menu_.Close();
+            RestoreFromTray();
             break;
         case TrayIcon::Action::Nothing:
             break;

@@ -10,6 +10,7 @@
 #include "engine/raster/blit.h"
 #include "shell/app_icon/app_icon.h"
 #include "shell/x11/x11_alpha_shape.h"
+#include "shell/x11/x11_timer.h"
 
 namespace ql::x11 {
 namespace {
@@ -46,6 +47,8 @@ bool TrayIcon::Add() {
                             InputOutput, CopyFromParent, CWBackPixmap | CWEventMask, &attributes);
     width_ = kInitialSize;
     height_ = kInitialSize;
+    embedded_ = false;
+    addedMs_ = MonotonicMs();
     // Embedders size the icon from its minimum size (1 × 1 without one).
     XSizeHints size{};
     size.flags = PMinSize;
@@ -75,6 +78,11 @@ bool TrayIcon::Add() {
     return true;
 }
 
+std::optional<int64_t> TrayIcon::EmbedDeadline() const {
+    if (!Shown() || embedded_) return std::nullopt;
+    return addedMs_ + kTrayEmbedWaitMs;
+}
+
 void TrayIcon::Remove() {
     if (window_ == None) return;
     // The manager drops an embedded window that is destroyed.
@@ -89,11 +97,27 @@ TrayIcon::Press TrayIcon::HandleEvent(const XEvent& event) {
             if (event.xexpose.count == 0) Draw();
             break;
         case ConfigureNotify:
+            // Anyone can send a configure event; only the server's tells the real size.
+            if (event.xconfigure.send_event) break;
             if (event.xconfigure.width != width_ || event.xconfigure.height != height_) {
                 width_ = event.xconfigure.width;
                 height_ = event.xconfigure.height;
                 Draw();
             }
+            break;
+        case ReparentNotify:
+            if (event.xreparent.window != window_) break;
+            // Into the tray's socket; back to the root when the tray lets go of it.
+            if (event.xreparent.parent != c_.root) {
+                embedded_ = true;
+            } else if (embedded_) {
+                press.action = Action::Lost;
+            }
+            break;
+        case DestroyNotify:
+            if (event.xdestroywindow.window != window_) break;
+            window_ = None;  // destroyed by another client: nothing left to remove
+            press.action = Action::Lost;
             break;
         case ButtonPress:
             press.rootX = event.xbutton.x_root;
