@@ -89,9 +89,10 @@ std::string CommandMakingFile(const std::string& path) {
     return "touch \"" + path + "\"";
 }
 
-// Zombie children of this process: exited programs nobody collected.
-int32_t ZombieChildren() {
-    int32_t zombies = 0;
+// The processes whose parent is this one: in any state, or only in `state` ('Z': exited
+// programs nobody collected).
+int32_t ChildrenOfThisProcess(char onlyState = 0) {
+    int32_t children = 0;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         std::ifstream stat(entry.path() / "stat");
         std::string line;
@@ -102,9 +103,11 @@ int32_t ZombieChildren() {
         char state = 0;
         long ppid = 0;
         if (std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &ppid) != 2) continue;
-        if (state == 'Z' && ppid == static_cast<long>(getpid())) ++zombies;
+        if (ppid == static_cast<long>(getpid()) && (onlyState == 0 || state == onlyState)) {
+            ++children;
+        }
     }
-    return zombies;
+    return children;
 }
 #endif
 
@@ -118,25 +121,6 @@ bool WaitFor(Condition condition) {
 }
 
 #ifndef _WIN32
-// The processes whose parent is this one, in any state.
-int32_t ChildrenOfThisProcess() {
-    int32_t children = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line)) continue;
-        const size_t close = line.rfind(')');
-        char state = 0;
-        long ppid = 0;
-        if (close == std::string::npos ||
-            std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &ppid) != 2) {
-            continue;
-        }
-        if (ppid == static_cast<long>(getpid())) ++children;
-    }
-    return children;
-}
-
 int32_t ThreadsOfThisProcess() {
     int32_t threads = 0;
     for ([[maybe_unused]] const auto& t : std::filesystem::directory_iterator("/proc/self/task")) {
@@ -220,7 +204,7 @@ TEST_F(LaunchTest, TheLauncherStartsTheIconsCommandAndNothingWithoutOne) {
     EXPECT_EQ(DockLaunch(2), 1);
     EXPECT_TRUE(WaitFor([&] { return dir_.Exists("made by click"); }));
 #ifndef _WIN32  // Windows keeps no zombies: a finished child is gone with its handles
-    EXPECT_TRUE(WaitFor([] { return ZombieChildren() == 0; }));
+    EXPECT_TRUE(WaitFor([] { return ChildrenOfThisProcess('Z') == 0; }));
 #endif
 
     for (const int32_t number : {4, 5, 6}) EXPECT_EQ(DockLaunch(number), 0) << number;
