@@ -132,7 +132,7 @@ int32_t ThreadsOfThisProcess() {
 // A started program is left to itself at once: nobody here waits for it.
 TEST_F(LaunchTest, TheLauncherKeepsNoChildAndNoThreadForAStartedProgram) {
     InstallPlugin(QL_LAUNCHER_PLUGIN);
-    dir_.Write("quenlow.ini", "[Launch]\nCommand1=sleep 3\n");
+    dir_.Write("quenlow.ini", "[Launch]\nCommand1=sleep 1\n");  // alive while counted
     const int32_t threads = ThreadsOfThisProcess();
     ASSERT_EQ(ChildrenOfThisProcess(), 0);
     EXPECT_EQ(DockLaunch(1), 1);
