@@ -1,11 +1,12 @@
 // The launcher plug-in: a click on icon n starts the command "Command<n>" of the "[Launch]"
-// section of the dock's quenlow.ini (the file the dock names in QL_SETTINGS_FILE, otherwise the
+// section of the dock's quenlow.ini, or else the desktop entry its "Desktop<n>" names (the file the dock names in QL_SETTINGS_FILE, otherwise the
 // one beside this plug-in), without a shell, and returns at once.
 #include <cstdint>
 #include <cstdlib>
 
 #include "dock/launch.h"
 #include "plugins/launch_command.h"
+#include "plugins/launch_desktop.h"
 #include "plugins/plugin_platform.h"
 
 namespace {
@@ -34,7 +35,10 @@ int32_t Launch(int32_t iconNumber) {
     const std::optional<std::string> settings = ReadSettingsFile(path);
     if (!settings) return 0;
     const std::optional<std::string> command = FindLaunchCommand(*settings, iconNumber);
-    if (!command) return 0;
+    if (!command) {
+        const std::vector<std::string> argv = DesktopLaunchArgs(*settings, iconNumber);
+        return !argv.empty() && StartDetached(argv) ? 1 : 0;
+    }
     std::vector<std::string> argv = SplitCommandLine(*command);
 #ifndef _WIN32
     ExpandHomeDirectory(&argv, std::getenv("HOME"));
