@@ -191,6 +191,27 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
     return true;
 }
 
+bool IniDocument::Remove(std::string_view section, std::string_view key) {
+    section = Trim(section);
+    key = Trim(key);
+    const std::string_view text = text_;
+    LineCursor cursor(text);
+    IniLine line;
+    bool inSection = false;
+    bool sectionSeen = false;
+    while (cursor.Next(&line)) {
+        if (line.kind == LineKind::Section) {
+            if (inSection) return false;
+            inSection = !sectionSeen && EqualNoCase(line.name, section);
+            sectionSeen = sectionSeen || inSection;
+        } else if (inSection && line.kind == LineKind::Key && EqualNoCase(line.name, key)) {
+            text_.erase(line.begin, line.next - line.begin);
+            return true;
+        }
+    }
+    return false;
+}
+
 int32_t IniParseInt(std::string_view value) {
     value = Trim(value);
     bool negative = false;

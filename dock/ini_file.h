@@ -33,6 +33,9 @@ class IniDocument {
     // breaks anywhere, an empty key, "=" in a key, "]" in a section name.
     bool Set(std::string_view section, std::string_view key, std::string_view value);
 
+    // Removes the line of `key` in the first `section`, the one Find reads; false when absent.
+    bool Remove(std::string_view section, std::string_view key);
+
   private:
     std::string text_;
 };

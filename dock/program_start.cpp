@@ -12,6 +12,7 @@
 #include "dock/folder_choice.h"
 #include "dock/paths.h"
 #ifndef _WIN32
+#include "dock/default_apps.h"
 #include "dock/folder_fill.h"
 #endif
 
@@ -34,8 +35,9 @@ void Say(std::FILE* stream, const std::string& line) {
     std::fflush(stream);
 }
 
-// The --config folder as an absolute path; empty, with `error` set, when it is no folder.
-std::string AbsoluteFolder(const std::string& given, std::string* error) {
+}  // namespace
+
+std::string DockAbsoluteFolder(const std::string& given, std::string* error) {
     std::error_code failed;
     const std::filesystem::path absolute = std::filesystem::absolute(given, failed);
     if (failed || !std::filesystem::is_directory(absolute, failed)) {
@@ -44,6 +46,8 @@ std::string AbsoluteFolder(const std::string& given, std::string* error) {
     }
     return absolute.lexically_normal().string();
 }
+
+namespace {
 
 bool SettingsBesideExecutable(const std::string& directory) {
 #ifdef _WIN32
@@ -59,6 +63,22 @@ bool SettingsBesideExecutable(const std::string& directory) {
 
 // Names the dock's folder and its plug-in's; false, with a message, when there is none.
 bool NameFolders(const std::string& configFolder) {
+    const DockFolderChoice choice = DockFindFolder(configFolder);
+    if (!choice.error.empty()) {
+        Say(stderr, "quenlow: " + choice.error + "\n");
+        return false;
+    }
+#ifndef _WIN32
+    DockFillOnFirstStart(choice);
+#endif
+    DockSetFolder(choice.folder);
+    DockSetPluginFolder(choice.pluginFolder);
+    return true;
+}
+
+}  // namespace
+
+DockFolderChoice DockFindFolder(const std::string& configFolder) {
     DockFolderFacts facts;
     facts.executableDirectory = DockExecutableDirectory();
     facts.portable = SettingsBesideExecutable(facts.executableDirectory);
@@ -67,28 +87,25 @@ bool NameFolders(const std::string& configFolder) {
     facts.home = Environment("HOME");
     facts.installedDataFolder = QL_INSTALLED_DATA_FOLDER;
     facts.installedPluginFolder = QL_INSTALLED_PLUGIN_FOLDER;
-    const DockFolderChoice choice = DockChooseFolder(facts);
-    if (!choice.error.empty()) {
-        Say(stderr, "quenlow: " + choice.error + "\n");
-        return false;
-    }
-#ifndef _WIN32
-    // A folder that cannot be filled still runs: the dock shows what is there, with the
-    // defaults of whatever is missing, and a drag can still write its place.
-    if (!choice.fillFrom.empty()) {
-        std::string message;
-        const FolderFillOutcome outcome = DockFillFolder(choice.fillFrom, choice.folder, &message);
-        if (outcome == FolderFillOutcome::NoSource || outcome == FolderFillOutcome::Failed) {
-            Say(stderr, "quenlow: " + message + "\n");
-        }
-    }
-#endif
-    DockSetFolder(choice.folder);
-    DockSetPluginFolder(choice.pluginFolder);
-    return true;
+    return DockChooseFolder(facts);
 }
 
-}  // namespace
+#ifndef _WIN32
+void DockFillOnFirstStart(const DockFolderChoice& choice) {
+    // A folder that cannot be filled still runs: the dock shows what is there, with the
+    // defaults of whatever is missing, and a drag can still write its place.
+    if (choice.fillFrom.empty()) return;
+    std::string message;
+    const FolderFillOutcome outcome = DockFillFolder(choice.fillFrom, choice.folder, &message);
+    if (outcome == FolderFillOutcome::NoSource || outcome == FolderFillOutcome::Failed) {
+        Say(stderr, "quenlow: " + message + "\n");
+    }
+    if (outcome != FolderFillOutcome::Filled) return;
+    // The demo skin is in place; its icons give way to the user's own applications.
+    const AppLookup lookup = AppLookupFromSystem();
+    DefaultAppsFill(choice.folder, DefaultAppEntries(lookup), lookup, &message);
+}
+#endif
 
 std::optional<int> DockStartProgram(int argc, char** argv) {
     std::vector<std::string> args;
@@ -111,7 +128,7 @@ std::optional<int> DockStartProgram(int argc, char** argv) {
     std::string configFolder;
     if (!line.configFolder.empty()) {
         std::string error;
-        configFolder = AbsoluteFolder(line.configFolder, &error);
+        configFolder = DockAbsoluteFolder(line.configFolder, &error);
         if (configFolder.empty()) {
             Say(stderr, "quenlow: " + error + "\n");
             return 2;

@@ -13,11 +13,15 @@ namespace {
 int g_pipe[2] = {-1, -1};
 volatile sig_atomic_t g_end = 0;
 volatile sig_atomic_t g_child = 0;
+volatile sig_atomic_t g_restart = 0;
 
 void OnSignal(int signo) {
     const int saved = errno;
     if (signo == SIGCHLD) {
         g_child = 1;
+    } else if (signo == SIGHUP) {
+        g_restart = 1;  // ends the loop like SIGTERM; the program then starts itself again
+        g_end = 1;
     } else if (signo != SIGPIPE) {
         g_end = 1;
     }
@@ -36,7 +40,7 @@ bool SignalsInstall() {
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int signo : {SIGINT, SIGTERM, SIGCHLD, SIGPIPE}) sigaction(signo, &action, nullptr);
+    for (const int signo : {SIGINT, SIGTERM, SIGHUP, SIGCHLD, SIGPIPE}) sigaction(signo, &action, nullptr);
     return true;
 }
 
@@ -54,6 +58,10 @@ SignalsSeen SignalsTake() {
     g_end = 0;
     g_child = 0;
     return seen;
+}
+
+bool SignalsRestartAsked() {
+    return g_restart != 0;
 }
 
 }  // namespace ql::x11
