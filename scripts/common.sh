@@ -22,7 +22,7 @@ ql_require_packages() {
 
 QL_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libpng-dev zlib1g-dev libgtest-dev
     libbenchmark-dev libfreetype-dev libfontconfig-dev libx11-dev libxext-dev libxfixes-dev
-    libxrandr-dev libsystemd-dev dbus-daemon fonts-wqy-microhei)
+    libxrandr-dev libsystemd-dev dbus-daemon librsvg2-dev fonts-wqy-microhei)
 
 # ql_configure DIR [cmake args...]: configures DIR with Ninja unless already configured.
 ql_configure() {
