@@ -1,6 +1,6 @@
 // Finding the dock that runs on a folder, to tell it that its settings changed. The dock keeps
-// a small file in the user's runtime folder ($XDG_RUNTIME_DIR, else the dock's own folder)
-// naming its process, its start time and its folder; a change is announced with SIGHUP only
+// a small file in the user's runtime folder ($XDG_RUNTIME_DIR, else quenlow/ in the user's
+// cache folder) naming its process, its start time and its folder; a change is announced with SIGHUP only
 // to a process that is still that one: the user's own, started at that time, a "quenlow".
 #pragma once
 
@@ -8,8 +8,8 @@
 
 namespace ql {
 
-// The marker file for `folder` (with its trailing separator) under `runtimeFolder`, or in the
-// folder itself when `runtimeFolder` is empty.
+// The marker file for `folder` (with its trailing separator) in `runtimeFolder`; empty (no
+// marker) when that is empty.
 std::string RunningDockMarkerPath(const std::string& folder, const std::string& runtimeFolder);
 std::string RunningDockMarkerPath(const std::string& folder);  // from the environment
 

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "dock/atomic_file.h"
+#include "dock/folder_fill.h"
 
 namespace ql {
 namespace {
@@ -53,6 +54,7 @@ bool IsOurDock(const Marker& marker) {
 
 bool ReadMarker(const std::string& path, Marker* marker) {
     std::string text;
+    if (path.empty()) return false;
     if (!AtomicFileRead(path, 8192, &text)) return false;
     std::istringstream in(text);
     in >> marker->pid >> marker->started;
@@ -64,7 +66,7 @@ bool ReadMarker(const std::string& path, Marker* marker) {
 }  // namespace
 
 std::string RunningDockMarkerPath(const std::string& folder, const std::string& runtimeFolder) {
-    if (runtimeFolder.empty()) return folder + ".quenlow.pid";
+    if (runtimeFolder.empty()) return {};
     uint64_t hash = 14695981039346656037ull;  // FNV-1a of the folder
     for (const char c : folder) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
     char name[40];
@@ -74,13 +76,24 @@ std::string RunningDockMarkerPath(const std::string& folder, const std::string& 
 }
 
 std::string RunningDockMarkerPath(const std::string& folder) {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const bool usable = runtime != nullptr && runtime[0] == '/';
-    return RunningDockMarkerPath(folder, usable ? runtime : "");
+    const auto absolute = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && value[0] == '/' ? std::string(value) : std::string();
+    };
+    std::string runtime = absolute("XDG_RUNTIME_DIR");
+    if (runtime.empty()) {
+        // Without a runtime folder, the user's cache folder: private, and never the settings'.
+        runtime = absolute("XDG_CACHE_HOME");
+        if (runtime.empty() && !absolute("HOME").empty()) runtime = absolute("HOME") + "/.cache";
+        if (!runtime.empty()) runtime += "/quenlow";
+    }
+    return RunningDockMarkerPath(folder, runtime);
 }
 
 void RunningDockAnnounce(const std::string& folder) {
     const std::string path = RunningDockMarkerPath(folder);
+    std::string message;
+    if (path.empty() || !DockMakeFolders(path.substr(0, path.rfind('/')), &message)) return;
     Marker current;
     if (ReadMarker(path, &current) && current.folder == folder && current.pid != getpid() &&
         IsOurDock(current)) {

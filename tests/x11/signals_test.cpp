@@ -32,9 +32,13 @@ TEST(Signals, EndAndChildSignalsWakeTheLoop) {
         bool end;
         bool child;
     };
-    const Case cases[] = {{SIGTERM, true, false}, {SIGINT, true, false}, {SIGCHLD, false, true}};
+    // SIGHUP ends the loop too, and asks for a new start; the others never do.
+    const Case cases[] = {{SIGTERM, true, false}, {SIGINT, true, false}, {SIGCHLD, false, true},
+                          {SIGHUP, true, false}};
     for (const Case& c : cases) {
+        EXPECT_FALSE(SignalsRestartAsked()) << c.signo;  // SIGHUP comes last
         raise(c.signo);
+        EXPECT_EQ(SignalsRestartAsked(), c.signo == SIGHUP) << c.signo;
         EXPECT_TRUE(Readable(SignalsDescriptor())) << c.signo;
         const SignalsSeen seen = SignalsTake();
         EXPECT_EQ(seen.end, c.end) << c.signo;
