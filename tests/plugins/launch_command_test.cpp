@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "dock/scratch_dir.h"
+#include "plugins/launch_desktop.h"
+
 namespace ql::plugin {
 namespace {
 
@@ -98,3 +103,33 @@ TEST(ReadSettingsFileTest, MissingFileIsNone) {
 
 }  // namespace
 }  // namespace ql::plugin
+
+#ifndef _WIN32  // desktop entries are a Linux desktop's
+namespace ql::plugin {
+namespace {
+
+TEST(DesktopLaunchArgsTest, EntriesFromTheDataFolders) {
+    ScratchDir data;
+    data.Write("applications/viewer.desktop",
+               "[Desktop Entry]\nType=Application\nExec=viewer --new %U\n");
+    data.Write("applications/gone.desktop", "[Desktop Entry]\nExec=gone\nHidden=true\n");
+    setenv("XDG_DATA_HOME", data.Path().c_str(), 1);
+    setenv("XDG_DATA_DIRS", data.File("none").c_str(), 1);
+    const std::string settings =
+        "[Launch]\nDesktop1=viewer.desktop\nDesktop2=gone.desktop\nDesktop3=absent.desktop\n"
+        "Desktop4=" + data.File("applications/viewer.desktop") + "\nDesktop5=\n";
+    struct Case {
+        int32_t number;
+        std::vector<std::string> argv;
+    };
+    const Case cases[] = {
+        {1, {"viewer", "--new"}}, {2, {}}, {3, {}}, {4, {"viewer", "--new"}}, {5, {}}, {6, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DesktopLaunchArgs(settings, c.number), c.argv) << c.number;
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_DATA_DIRS");
+}
+
+}  // namespace
+}  // namespace ql::plugin
+#endif
