@@ -117,13 +117,11 @@ bool HasLineBreak(std::string_view s) {
     return s.find_first_of("\r\n") != std::string_view::npos;
 }
 
-}  // namespace
-
-std::optional<std::string_view> IniDocument::Find(std::string_view section,
-                                                  std::string_view key) const {
+// The line of `key` in the first section named `section`, as Find reads it.
+std::optional<IniLine> FindKeyLine(std::string_view text, std::string_view section,
+                                   std::string_view key) {
     section = Trim(section);
     key = Trim(key);
-    const std::string_view text = text_;
     LineCursor cursor(text);
     IniLine line;
     bool inSection = false;
@@ -135,10 +133,20 @@ std::optional<std::string_view> IniDocument::Find(std::string_view section,
             inSection = !sectionSeen && EqualNoCase(line.name, section);
             sectionSeen = sectionSeen || inSection;
         } else if (inSection && line.kind == LineKind::Key && EqualNoCase(line.name, key)) {
-            return Trim(text.substr(line.valueBegin, line.end - line.valueBegin));
+            return line;
         }
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string_view> IniDocument::Find(std::string_view section,
+                                                  std::string_view key) const {
+    const std::string_view text = text_;
+    const auto line = FindKeyLine(text, section, key);
+    if (!line) return std::nullopt;
+    return Trim(text.substr(line->valueBegin, line->end - line->valueBegin));
 }
 
 bool IniDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
@@ -192,24 +200,10 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
 }
 
 bool IniDocument::Remove(std::string_view section, std::string_view key) {
-    section = Trim(section);
-    key = Trim(key);
-    const std::string_view text = text_;
-    LineCursor cursor(text);
-    IniLine line;
-    bool inSection = false;
-    bool sectionSeen = false;
-    while (cursor.Next(&line)) {
-        if (line.kind == LineKind::Section) {
-            if (inSection) return false;
-            inSection = !sectionSeen && EqualNoCase(line.name, section);
-            sectionSeen = sectionSeen || inSection;
-        } else if (inSection && line.kind == LineKind::Key && EqualNoCase(line.name, key)) {
-            text_.erase(line.begin, line.next - line.begin);
-            return true;
-        }
-    }
-    return false;
+    const auto line = FindKeyLine(text_, section, key);
+    if (!line) return false;
+    text_.erase(line->begin, line->next - line->begin);
+    return true;
 }
 
 int32_t IniParseInt(std::string_view value) {
