@@ -252,6 +252,10 @@ void App::Dispatch(XEvent& event) {
         SelectionChanged(notify.selection, notify.owner);
         return;
     }
+    if (window_.Backdrop().ChangedBy(event)) {
+        window_.WallpaperChanged();
+        return;
+    }
     const bool pointerOrKey = event.type == ButtonPress || event.type == ButtonRelease ||
                               event.type == MotionNotify || event.type == KeyPress;
     if (menu_.IsOpen() && (pointerOrKey || menu_.Owns(event.xany.window))) {
@@ -282,6 +286,9 @@ void App::DispatchDockWindow(XEvent& event) {
         case ButtonRelease:
             // Only the primary button's release reaches the dock.
             if (event.xbutton.button == Button1) host_.PrimaryUp(event.xbutton.x, event.xbutton.y);
+            break;
+        case ConfigureNotify:
+            window_.Configured();
             break;
         default:
             break;

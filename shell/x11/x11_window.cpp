@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "engine/raster/premultiply.h"
+#include "engine/raster/premultiply_over.h"
 #include "engine/scene/frame_extents.h"
 #include "shell/x11/x11_alpha_shape.h"
 
@@ -58,6 +59,7 @@ bool DockWindow::Create(const DockWindowPlace& place, bool alwaysOnTop, bool arg
     place_ = place;
     alwaysOnTop_ = alwaysOnTop;
     if (!CreateBitmap()) return false;
+    wallpaper_.Watch();
     if (argb && CreateWindow(true)) return true;
     return CreateWindow(false);
 }
@@ -135,6 +137,7 @@ bool DockWindow::CreateWindow(bool argb) {
     image_ = image;
     argb_ = argb;
     SetProperties();
+    if (!argb_) ReadWallpaper(place_.left, place_.top);
     UpdateShape(0, 0, place_.width, place_.height, true);
     if (shown_) XMapWindow(c_.x, window_);
     return true;
@@ -159,8 +162,9 @@ void DockWindow::DestroyWindow() {
 void DockWindow::SetForm(bool argb) {
     if (argb == argb_ || window_ == None) return;
     DestroyWindow();
-    if (CreateWindow(argb)) return;
-    CreateWindow(!argb);
+    if (!CreateWindow(argb)) CreateWindow(!argb);
+    // The bitmap holds the other form's pixels: blended over the wallpaper or not.
+    PresentWhole();
 }
 
 void DockWindow::SetProperties() {
@@ -228,6 +232,37 @@ void DockWindow::Move(int32_t left, int32_t top) {
     place_.left = left;
     place_.top = top;
     XMoveWindow(c_.x, window_, left, top);
+    if (!argb_ && window_ != None) {
+        ReadWallpaper(place_.left, place_.top);
+        PresentWhole();
+    }
+}
+
+void DockWindow::WallpaperChanged() {
+    if (argb_ || window_ == None) return;
+    ReadWallpaper(place_.left, place_.top);
+    PresentWhole();
+}
+
+void DockWindow::Configured() {
+    if (argb_ || window_ == None) return;
+    Window child = None;
+    int left = 0;
+    int top = 0;
+    if (!XTranslateCoordinates(c_.x, window_, c_.root, 0, 0, &left, &top, &child)) return;
+    if (left == wallpaperPlace_.left && top == wallpaperPlace_.top) return;
+    ReadWallpaper(left, top);
+    PresentWhole();
+}
+
+void DockWindow::ReadWallpaper(int32_t left, int32_t top) {
+    wallpaperPlace_ = {left, top, place_.width, place_.height};
+    wallpaper_.Read(wallpaperPlace_);
+}
+
+void DockWindow::PresentWhole() {
+    if (frame_ == nullptr) return;
+    Present(frame_, {0, 0, static_cast<int16_t>(place_.width), static_cast<int16_t>(place_.height)});
 }
 
 // Each row is premultiplied only where the frame or the bitmap holds something, and scanned
@@ -235,6 +270,7 @@ void DockWindow::Move(int32_t left, int32_t top) {
 // alpha, and the rest of the row is transparent on both sides.
 void DockWindow::Present(const Pixel* frame, const Rect16& rect) {
     if (frame == nullptr || window_ == None) return;
+    frame_ = frame;
     const int32_t width = rect.right - rect.left;
     const int32_t height = rect.bottom - rect.top;
     if (c_.hasShape) shape_.Begin(rect.left, rect.top, rect.right, 1, SimdLevelActive());
@@ -242,7 +278,11 @@ void DockWindow::Present(const Pixel* frame, const Rect16& rect) {
         const RowExtent span = rows_.Present(y, rect.left, rect.right, SceneFrameRowExtent(y));
         if (!RowExtentIsEmpty(span)) {
             const Rect16 part{span.left, y, span.right, static_cast<int16_t>(y + 1)};
-            PremultiplyRect(frame, bits_, place_.width, &part);
+            if (argb_) {
+                PremultiplyRect(frame, bits_, place_.width, &part);
+            } else {
+                PremultiplyOverRect(frame, wallpaper_.Crop(), bits_, place_.width, &part);
+            }
         }
         if (c_.hasShape) {
             shape_.AddRow(bits_ + static_cast<size_t>(y) * static_cast<size_t>(place_.width),

@@ -1,7 +1,8 @@
 // The dock's window: a borderless dock-type window of the configured size and place that
 // never takes the focus, and its window bitmap (the whole window in premultiplied form).
 // Two forms: with a compositor, a 32-bit ARGB window that the compositor blends; without one,
-// a window of the default visual whose shape leaves out every fully transparent pixel.
+// a window of the default visual whose shape leaves out every fully transparent pixel and
+// whose partly transparent pixels are blended over the wallpaper behind the window.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -16,6 +17,7 @@
 #include "shell/x11/x11_alpha_shape.h"
 #include "shell/x11/x11_bitmap_rows.h"
 #include "shell/x11/x11_display.h"
+#include "shell/x11/x11_wallpaper.h"
 
 namespace ql::x11 {
 
@@ -52,6 +54,13 @@ class DockWindow {
     // shape (the input shape, and in the shape form the bounding one) unless it is the part
     // last presented and its shape did not change.
     void Present(const Pixel* frame, const Rect16& rect);
+    // The root's wallpaper changed: in the shape form the window is blended over it again.
+    void WallpaperChanged();
+    // The window's configuration changed (a window manager may have moved it): in the shape
+    // form, a new place on the screen is blended over the wallpaper there.
+    void Configured();
+    // Tells the root's events that change the wallpaper apart.
+    const Wallpaper& Backdrop() const { return wallpaper_; }
     // Sends the exposed part of the bitmap again, unless the last put came after the exposure
     // and covered it: a shape that grows exposes what the put right after it paints.
     void Repaint(const XExposeEvent& exposed);
@@ -61,6 +70,8 @@ class DockWindow {
     bool CreateWindow(bool argb);
     void DestroyWindow();
     void SetProperties();
+    void ReadWallpaper(int32_t left, int32_t top);
+    void PresentWhole();
     void PutRect(int32_t x, int32_t y, int32_t width, int32_t height);
     void UpdateShape(int32_t x, int32_t y, int32_t width, int32_t height, bool whole);
     void SendShape(const std::vector<ShapeRect>& runs, int32_t x, int32_t y, int32_t width,
@@ -80,6 +91,11 @@ class DockWindow {
     Pixel* bits_ = nullptr;  // the shared segment, or heapBits_
     std::vector<Pixel> heapBits_;
     std::vector<unsigned long> iconProperty_;
+    Wallpaper wallpaper_{c_};  // read in the shape form only
+    DockWindowPlace wallpaperPlace_{};  // where it was read for
+    // The frame last presented (the engine's FrameBuffer, which lives as long as the program),
+    // to present again when what lies behind the window changed.
+    const Pixel* frame_ = nullptr;
     BitmapRows rows_;                     // where bits_ may hold anything but zero
     AlphaShapeBuilder shape_;             // kept for its buffers
     std::vector<XRectangle> shapeRects_;  // likewise
