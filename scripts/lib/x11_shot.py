@@ -5,12 +5,13 @@ usage: x11_shot.py FORM BACKGROUND.png FRAME.png SCREEN.png LEFT TOP [DIFF.png]
 
 FRAME is the renderer's straight-alpha RGBA picture of the window; BACKGROUND and SCREEN are
 shots of the whole screen before the dock started and now; (LEFT, TOP) is the window's place.
-The expected screen pixel is the one the X server's own blending gives:
+The expected screen pixel (exact, no tolerance):
   argb   the compositor's Render "over" of the premultiplied window pixel onto the background,
-         with pixman's rounded division by 255 (exact, no tolerance);
-  shape  the background where the frame's alpha is 0 (outside the window's shape), else the
-         premultiplied pixel itself, since a window without a compositor has no alpha: the
-         partly transparent pixels show over black (exact, no tolerance).
+         with pixman's rounded division by 255;
+  shape  the same: without a compositor the dock blends itself over the wallpaper by that rule
+         (the background where the frame's alpha is 0, outside the window's shape);
+  black  the shape form without a wallpaper: the background outside the shape, else the
+         premultiplied pixel itself (partly transparent pixels over black).
 Exit status 0 when every pixel of the window's rectangle matches, 1 otherwise (with a count
 and, when DIFF is given, a picture of the differing pixels).
 """
@@ -43,14 +44,14 @@ def mul_un8(a, b):
 def expected_pixel(form, frame_px, bg_px):
     r, g, b, a = frame_px
     pr, pg, pb = premultiply(r, g, b, a)
-    if form == "shape":
+    if form == "black":
         return bg_px if a == 0 else (pr, pg, pb)
     ia = 255 - a
     return tuple(min(255, p + mul_un8(d, ia)) for p, d in zip((pr, pg, pb), bg_px))
 
 
 def main(argv):
-    if len(argv) not in (7, 8) or argv[1] not in ("argb", "shape"):
+    if len(argv) not in (7, 8) or argv[1] not in ("argb", "shape", "black"):
         print(__doc__, file=sys.stderr)
         return 2
     form, bg_path, frame_path, screen_path = argv[1:5]
