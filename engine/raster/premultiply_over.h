@@ -35,7 +35,7 @@ inline Pixel PremultiplyOverPixel(Pixel s, Pixel backdrop) {
 }
 
 // Converts `rect` (inside the frame) of `source` over the same pixels of `backdrop` into
-// `target`; all three are `width` pixels per row.
+// `target` (another buffer than `source`); all three are `width` pixels per row.
 void PremultiplyOverRect(const Pixel* source, const Pixel* backdrop, Pixel* target,
                          int32_t width, const Rect16* rect);
 
@@ -43,5 +43,10 @@ void PremultiplyOverRect(const Pixel* source, const Pixel* backdrop, Pixel* targ
 // form the others are checked against.
 void PremultiplyOverRectAt(SimdLevel level, const Pixel* source, const Pixel* backdrop,
                            Pixel* target, int32_t width, const Rect16* rect);
+
+// The AVX2 row form (premultiply_over_avx2.cpp, compiled for AVX2): whether this build carries
+// it, and one row of n pixels, called only when it does and the processor has AVX2.
+bool PremultiplyOverHasAvx2Form();
+void PremultiplyOverRowAvx2(const Pixel* source, const Pixel* backdrop, Pixel* target, int32_t n);
 
 }  // namespace ql

@@ -74,6 +74,39 @@ TEST(PremultiplyOver, EveryFormMatchesTheRuleForEveryAlphaAndColour) {
     }
 }
 
+// Runs of opaque and transparent pixels (which need no backdrop) mixed with partly transparent
+// ones, in rows of every length up to two vectors and a bit, at every start column.
+TEST(PremultiplyOver, EveryFormMatchesTheRuleInMixedRows) {
+    constexpr int32_t kW = 23, kH = 3;
+    const uint32_t alphas[] = {0, 255, 255, 0, 1, 128, 254};
+    std::mt19937 random(31);
+    std::vector<Pixel> source(kW * kH);
+    std::vector<Pixel> backdrop(kW * kH);
+    for (int32_t i = 0; i < kW * kH; ++i) {
+        // Row 0 holds only opaque and transparent pixels.
+        const uint32_t alpha = alphas[random() % (i < kW ? 4 : 7)];
+        source[i] = alpha << 24 | (random() & 0xFFFFFF);
+        backdrop[i] = random();
+    }
+    for (const SimdLevel level : kLevels) {
+        for (int32_t left = 0; left < kW; ++left) {
+            for (int32_t right = left + 1; right <= kW; ++right) {
+                const Rect16 rect{static_cast<int16_t>(left), 0, static_cast<int16_t>(right), kH};
+                std::vector<Pixel> target(kW * kH, 0x12345678);
+                PremultiplyOverRectAt(level, source.data(), backdrop.data(), target.data(), kW,
+                                      &rect);
+                for (int32_t i = 0; i < kW * kH; ++i) {
+                    const int32_t x = i % kW;
+                    const Pixel want = x >= left && x < right ? Reference(source[i], backdrop[i])
+                                                              : 0x12345678;
+                    ASSERT_EQ(target[i], want) << "level " << static_cast<int>(level) << " row "
+                                               << left << ".." << right << " at " << i;
+                }
+            }
+        }
+    }
+}
+
 TEST(PremultiplyOver, RectTouchesOnlyItsPixels) {
     constexpr int32_t kW = 11, kH = 4;
     const Rect16 rects[] = {{2, 1, 3, 2}, {1, 0, 10, 3}, {0, 2, 11, 4}, {5, 0, 5, 4}};
