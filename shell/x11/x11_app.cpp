@@ -18,6 +18,7 @@
 #include "engine/runtime/engine.h"
 #include "shell/app_icon/app_icon.h"
 #include "shell/x11/x11_display.h"
+#include "shell/x11/x11_double_press.h"
 #include "shell/x11/x11_host.h"
 #include "shell/x11/x11_instance.h"
 #include "shell/x11/x11_menu.h"
@@ -36,6 +37,17 @@ namespace {
 constexpr int64_t kTooltipDelayMs = 600;
 constexpr int64_t kSelectionCheckMs = 1000;  // only without XFixes
 constexpr int kWindowIconSide = 48;
+
+// The root rectangle of the window a press happened in.
+DockWorkArea PressedWindowArea(const Connection& c, const XButtonEvent& press) {
+    const int left = press.x_root - press.x;
+    const int top = press.y_root - press.y;
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(c.x, press.window, &attributes) == 0) {
+        return {press.x_root, press.y_root, press.x_root + 1, press.y_root + 1};
+    }
+    return {left, top, left + attributes.width, top + attributes.height};
+}
 
 class App {
   public:
@@ -76,6 +88,7 @@ class App {
     PeriodicTimer pump_{kPumpPeriodMs};
     PeriodicTimer tooltipDelay_{kTooltipDelayMs};
     PeriodicTimer selectionCheck_{kSelectionCheckMs};
+    DoublePressFilter doublePress_;
     bool quit_ = false;
     bool compositor_ = false;
     bool trayManager_ = false;
@@ -278,7 +291,12 @@ void App::DispatchDockWindow(XEvent& event) {
             host_.Motion(event.xmotion.x, event.xmotion.y);
             break;
         case ButtonPress:
-            if (event.xbutton.button == Button1) host_.PrimaryDown(event.xbutton.x, event.xbutton.y);
+            if (event.xbutton.button != Button1) doublePress_.OtherPress();
+            if (event.xbutton.button == Button1 &&
+                doublePress_.TakePrimary(static_cast<uint32_t>(event.xbutton.time),
+                                         event.xbutton.x, event.xbutton.y)) {
+                host_.PrimaryDown(event.xbutton.x, event.xbutton.y);
+            }
             if (event.xbutton.button == Button3) {
                 host_.SecondaryDown(event.xbutton.x, event.xbutton.y);
             }
@@ -306,7 +324,7 @@ void App::DispatchTray(const XEvent& event) {
         case TrayIcon::Action::RightPress:
             tooltipDelay_.Stop();
             tooltip_.Hide();
-            menu_.Open(press.rootX, press.rootY, !portal_.empty());
+            menu_.Open(PressedWindowArea(c_, event.xbutton), press.rootX, !portal_.empty());
             break;
         case TrayIcon::Action::Enter:
             tooltipDelay_.Start(MonotonicMs());
@@ -351,7 +369,10 @@ void App::RestoreFromTray() {
 sni::ItemActions App::ItemActions() {
     sni::ItemActions actions;
     actions.activate = [this] { RestoreFromTray(); };
-    actions.contextMenu = [this](int32_t x, int32_t y) { menu_.Open(x, y, !portal_.empty()); };
+    // The host names a point (where its icon was clicked): the menu opens beside it.
+    actions.contextMenu = [this](int32_t x, int32_t y) {
+        menu_.Open({x, y, x + 1, y + 1}, x, !portal_.empty());
+    };
     actions.portal = [this] { OpenPortal(portal_); };
     actions.exit = [this] {
         trays_.Remove();

@@ -73,7 +73,7 @@ TrayMenu::~TrayMenu() {
     Close();
 }
 
-void TrayMenu::Open(int rootX, int rootY, bool portalEnabled) {
+void TrayMenu::Open(const DockWorkArea& icon, int rootX, bool portalEnabled) {
     Close();
     portalEnabled_ = portalEnabled;
     hovered_ = -1;
@@ -84,9 +84,9 @@ void TrayMenu::Open(int rootX, int rootY, bool portalEnabled) {
     const int height = kItemCount * itemHeight_ + 2;
     if (SurfaceCreate(&picture_, width, height) != 0) return;
     Render();
-    const PopupOrigin origin = MenuOrigin(rootX, rootY, width, height,
-                                          DisplayWidth(c_.x, c_.screen),
-                                          DisplayHeight(c_.x, c_.screen));
+    const DockWorkArea screen{0, 0, DisplayWidth(c_.x, c_.screen),
+                              DisplayHeight(c_.x, c_.screen)};
+    const PopupOrigin origin = MenuOrigin(icon, rootX, width, height, screen);
     popup_.Show(origin.x, origin.y, picture_, kMenuEvents);
     XGrabPointer(c_.x, popup_.Id(), True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
                  GrabModeAsync, GrabModeAsync, None, None, CurrentTime);

@@ -32,8 +32,8 @@ class TrayMenu {
     TrayMenu(const TrayMenu&) = delete;
     TrayMenu& operator=(const TrayMenu&) = delete;
 
-    // Opens with the menu's bottom-left corner at the pointer (rootX, rootY).
-    void Open(int rootX, int rootY, bool portalEnabled);
+    // Opens beside the tray icon occupying `icon` (root coordinates), at the pointer's column.
+    void Open(const DockWorkArea& icon, int rootX, bool portalEnabled);
     void Close();
     bool IsOpen() const { return popup_.Shown(); }
     bool Owns(Window window) const { return popup_.Owns(window); }

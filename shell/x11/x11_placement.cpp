@@ -27,11 +27,15 @@ DockWorkArea WorkAreaOnMonitor(const DockWorkArea& workArea,
     return part;
 }
 
-PopupOrigin MenuOrigin(int x, int y, int width, int height, int screenWidth, int screenHeight) {
-    PopupOrigin origin{x, y - height};
-    if (origin.y < 0 && y + 1 + height <= screenHeight) origin.y = y + 1;
-    if (x + width > screenWidth && x - width >= 0) origin.x = x - width;
-    return origin;
+PopupOrigin MenuOrigin(const DockWorkArea& icon, int x, int width, int height,
+                       const DockWorkArea& screen) {
+    const int above = icon.top - screen.top;
+    const int below = screen.bottom - icon.bottom;
+    int y = icon.top - height;
+    if (above < height) y = below >= height || below > above ? icon.bottom : icon.top - height;
+    y = std::clamp(y, screen.top, std::max(screen.top, screen.bottom - height));
+    const int left = std::clamp(x, screen.left, std::max(screen.left, screen.right - width));
+    return {left, y};
 }
 
 }  // namespace ql::x11

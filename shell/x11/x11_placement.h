@@ -32,9 +32,14 @@ struct PopupOrigin {
     int y;
 };
 
-// Where a menu of width × height goes for a pointer at (x, y): its bottom-left corner at the
-// pointer, flipped below or to the left of the pointer where the screen ends, never covering
-// the pointer's own pixel (so the release of the opening press chooses nothing).
-PopupOrigin MenuOrigin(int x, int y, int width, int height, int screenWidth, int screenHeight);
+// Where a menu of width × height goes when opened from a tray icon occupying `icon` (root
+// coordinates, right and bottom exclusive) with the pointer at column x, as desktop menus are
+// placed: beside the icon, above it where the screen leaves room (its bottom-left corner at the
+// icon's top and the pointer's column), else below it, and moved left to end inside the
+// screen. Beside the icon, the menu never covers the pointer, so the release of the opening
+// press chooses nothing. A menu taller than the room on either side goes on the roomier side,
+// held inside the screen.
+PopupOrigin MenuOrigin(const DockWorkArea& icon, int x, int width, int height,
+                       const DockWorkArea& screen);
 
 }  // namespace ql::x11

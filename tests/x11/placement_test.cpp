@@ -52,27 +52,41 @@ TEST(WorkAreaOnMonitor, KeepsThePartOnThePrimaryMonitor) {
     }
 }
 
-TEST(MenuOrigin, OpensAboveRightOfThePointerAndFlipsAtTheEdges) {
+TEST(MenuOrigin, BesideTheTrayIconAndInsideTheScreen) {
     struct Case {
         const char* name;
-        int x, y;
+        DockWorkArea icon;
+        int x;  // the pointer's column, inside the icon
         PopupOrigin expected;
     };
-    // A 100 × 50 menu on a 1024 × 768 screen.
+    // A 100 × 50 menu on a 1024 × 768 screen, from a 24 × 24 icon.
     const Case cases[] = {
-        {"room everywhere: bottom-left corner at the pointer", 500, 700, {500, 650}},
-        {"tray at the top: below the pointer", 500, 10, {500, 11}},
-        {"tray at the right: left of the pointer", 1000, 700, {900, 650}},
-        {"top-right corner: both", 1010, 5, {910, 6}},
+        {"tray at the bottom: above the icon, at the pointer", {500, 740, 524, 764}, 510, {510, 690}},
+        {"tray at the top: below the icon", {500, 0, 524, 24}, 510, {510, 24}},
+        {"bottom-right corner: above, moved left into the screen", {1000, 744, 1024, 768}, 1010,
+         {924, 694}},
+        {"top-right corner: below, moved left", {1000, 0, 1024, 24}, 1012, {924, 24}},
+        {"just room above", {10, 50, 34, 74}, 20, {20, 0}},
+        {"a tray off the screen's left edge", {-10, 300, 14, 324}, -5, {0, 250}},
     };
+    const DockWorkArea screen{0, 0, 1024, 768};
     for (const Case& c : cases) {
-        const PopupOrigin o = MenuOrigin(c.x, c.y, 100, 50, 1024, 768);
+        const PopupOrigin o = MenuOrigin(c.icon, c.x, 100, 50, screen);
         EXPECT_EQ(o.x, c.expected.x) << c.name;
         EXPECT_EQ(o.y, c.expected.y) << c.name;
-        // The pointer's own pixel is never inside, so the opening release chooses nothing.
-        const bool covered = c.x >= o.x && c.x < o.x + 100 && c.y >= o.y && c.y < o.y + 50;
-        EXPECT_FALSE(covered) << c.name;
+        EXPECT_TRUE(o.x >= 0 && o.y >= 0 && o.x + 100 <= 1024 && o.y + 50 <= 768) << c.name;
+        // Beside the icon: no row of the menu meets the icon's rows.
+        EXPECT_TRUE(o.y + 50 <= c.icon.top || o.y >= c.icon.bottom) << c.name;
     }
+}
+
+TEST(MenuOrigin, AMenuTallerThanEitherSideStaysInsideTheScreen) {
+    const DockWorkArea screen{0, 0, 1024, 768};
+    const PopupOrigin high = MenuOrigin({500, 100, 524, 124}, 510, 100, 700, screen);
+    EXPECT_EQ(high.y, 68);  // the roomier side, below, pushed up to end at the screen's bottom
+    const PopupOrigin huge = MenuOrigin({500, 100, 524, 124}, 510, 2000, 900, screen);
+    EXPECT_EQ(huge.x, 0);
+    EXPECT_EQ(huge.y, 0);
 }
 
 }  // namespace
