@@ -36,6 +36,9 @@ bool RegisterDockWindowClass(HINSTANCE instance) {
     // A wide class, as the dialog's default processing (DefDlgProcW) expects its messages.
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
+    // The styles of the standard dialog class: with CS_DBLCLKS a quick second press arrives as
+    // WM_LBUTTONDBLCLK, which is not forwarded, so a double-click on an icon launches it once.
+    windowClass.style = CS_DBLCLKS | CS_SAVEBITS;
     windowClass.lpfnWndProc = DockWindow::WindowProc;
     windowClass.cbWndExtra = DLGWINDOWEXTRA;  // a dialog's own window words
     windowClass.hInstance = instance;

@@ -185,6 +185,28 @@ TEST_F(DockWindowTest, ForwardsPointerMessagesAndNothingElse) {
     EXPECT_EQ(events, expected);
 }
 
+// With the dialog class's CS_DBLCLKS the system turns a quick second press into a double-click
+// message; the dock takes only the presses and releases, so the release after it finds nothing
+// pressed and a double-click launches once.
+TEST_F(DockWindowTest, ASecondQuickPressArrivesAsADoubleClickAndIsNotForwarded) {
+    const ULONG_PTR style = GetClassLongPtrW(hwnd_, GCL_STYLE);
+    EXPECT_EQ(style & (CS_DBLCLKS | CS_SAVEBITS), ULONG_PTR{CS_DBLCLKS | CS_SAVEBITS});
+    TakeEvents();
+    SendMessageW(hwnd_, WM_LBUTTONDOWN, 0, Point(253, 100));
+    SendMessageW(hwnd_, WM_LBUTTONUP, 0, Point(253, 100));
+    SendMessageW(hwnd_, WM_LBUTTONDBLCLK, 0, Point(253, 100));
+    SendMessageW(hwnd_, WM_LBUTTONUP, 0, Point(253, 100));
+    const std::vector<Recorded> expected = {
+        {PointerDown, 0, 253, 100}, {PointerUp, 0, 253, 100}, {PointerUp, 0, 253, 100}};
+    std::vector<Recorded> events;
+    ASSERT_TRUE(PollFor([&] {
+        for (const Recorded& r : TakeEvents()) events.push_back(r);
+        return events.size() >= expected.size();
+    }));
+    EXPECT_EQ(EventsAfterPumping(), std::vector<Recorded>{});
+    EXPECT_EQ(events, expected);
+}
+
 TEST_F(DockWindowTest, CursorPollPostsOnlyChangesAlsoOutsideTheWindow) {
     // Above and left of the window, where no move message arrives.
     POINT client{-40, -30};
