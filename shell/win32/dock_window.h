@@ -21,7 +21,6 @@ inline constexpr UINT_PTR kPollTimerId = 2;
 inline constexpr UINT kPollPeriodMs = 40;
 inline constexpr UINT kTrayCallbackMessage = WM_USER + 1;  // 0x401
 inline constexpr UINT kTrayIconId = 1;
-inline constexpr UINT kTrayMenuFlags = TPM_BOTTOMALIGN | TPM_RIGHTBUTTON;  // 0x22
 
 using UpdateLayeredWindowFn = BOOL(WINAPI*)(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF,
                                             BLENDFUNCTION*, DWORD);

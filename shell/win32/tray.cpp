@@ -8,6 +8,7 @@
 #include "shell/win32/dock_window.h"
 #include "dock/portal.h"
 #include "shell/win32/resource.h"
+#include "shell/win32/tray_menu_place.h"
 
 namespace ql::win32 {
 namespace {
@@ -55,7 +56,18 @@ void DockWindow::OnTrayNotify(WPARAM wParam, LPARAM lParam) {
         // Without the foreground a popup opened from the notification area does not close when
         // the user clicks elsewhere.
         SetForegroundWindow(hwnd_);
-        TrackPopupMenu(popup, kTrayMenuFlags, cursor.x, cursor.y, 0, hwnd_, nullptr);
+        const RECT icon = TrayIconRect(hwnd_, kTrayIconId, cursor);
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        if (!GetMonitorInfoW(MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST), &monitor)) {
+            monitor.rcMonitor = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN),
+                                     GetSystemMetrics(SM_CYSCREEN)};
+        }
+        const TrayMenuPlace place = TrayMenuPlaceFor(icon, cursor, monitor.rcMonitor);
+        TPMPARAMS beside{};
+        beside.cbSize = sizeof beside;
+        beside.rcExclude = icon;
+        TrackPopupMenuEx(popup, place.flags, place.x, place.y, hwnd_, &beside);
         PostMessageW(hwnd_, WM_NULL, 0, 0);
     }
 }
