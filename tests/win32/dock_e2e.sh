@@ -8,6 +8,7 @@
 #   RENDERER          quenlow-render of a Linux build, for the reference picture of the hover
 # WINEPREFIX must name a prefix made with wineboot. Every wait polls with a time limit.
 set -euo pipefail
+source "$(dirname "$0")/dock_e2e_host.sh"
 
 app=$1 recorder=$2 out=$3 renderer=${4:-}
 [ -n "${WINEPREFIX:-}" ] || { echo "dock_e2e: WINEPREFIX is not set" >&2; exit 2; }
@@ -210,6 +211,7 @@ xdotool click 1
 if poll 10 clicks_are "5 "; then pass "the click reached the plug-in with 5"; else
     fail "the plug-in recorded '$(cat "$run/clicks.txt" 2>/dev/null)' instead of 5"
 fi
+check_double_click
 
 # 5. A drag by (+30, -12) on the lower panel moves the window and writes its place.
 xdotool mousemove $((DOCK_X + hover_x)) $((DOCK_Y - 200))
@@ -252,7 +254,8 @@ fi
 
 # 7. A secondary press on the lower panel hides the dock into the tray; a left press on the
 # tray icon brings it back.
-xdotool mousemove $((DOCK_X + 300)) $((DOCK_Y + BASELINE + 10)) click 3
+xdotool mousemove $((DOCK_X + 300)) $((DOCK_Y + BASELINE + 10))
+press_hide_on_timeline 300 $((BASELINE + 10))
 if poll 20 no_dock_window && poll 10 tray_window; then
     pass "a secondary press on the panel hid the dock into the tray"
 else
@@ -284,6 +287,9 @@ if poll 10 menu_window; then
 else
     fail "a right press on the tray icon opened no menu"
 fi
+
+# 9. The exit icon's farewell, on the renderer's timeline.
+exit_icon_on_timeline
 
 echo "dock_e2e: $failures failed checks; screenshots in $out"
 [ $failures -eq 0 ]

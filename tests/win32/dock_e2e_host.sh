@@ -1,0 +1,120 @@
+# Scenarios of the Windows host's timing and pointer handling, sourced by dock_e2e.sh, which
+# provides the running dock, its helpers (poll, shot, pixel, crop_dock, dock_window, clicks_are)
+# and the renderer.
+
+# How far behind the renderer's timeline the screen may fall: a shot takes a tenth of a second
+# or more on a busy machine (1 s), and Wine without a window manager keeps a window on the screen
+# for 2 s after the program hides or ends it, while it waits for the window manager to take it
+# (measured: the dock asks to hide and to end on the renderer's timeline; ShowWindow(SW_HIDE)
+# and EndDialog each return 2.0 s later, and only then does the screen change).
+readonly TIMELINE_MARGIN_MS=1000 WINE_WITHDRAW_MS=2000
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# renderer_ms SCRIPT_LINES...: runs the renderer on the dock's folder; prints the time of the last
+# frame presented, or of the program's end when the script ends it.
+renderer_ms() {
+    local dir="$out/timeline-$RANDOM"
+    mkdir -p "$dir"
+    printf '%s\n' "$@" >"$dir/script.txt"
+    "$renderer" --script "$dir/script.txt" --frames "$dir/frames" --plugin-log "$dir/log" \
+        --out "$dir" "$run" >"$dir/out.txt" 2>&1 || return 1
+    local ended
+    ended=$(sed -n 's/.*the program ended at \([0-9]*\) ms.*/\1/p' "$dir/out.txt")
+    if [ -n "$ended" ]; then echo "$ended"; else tail -1 "$dir/frames/frames.txt" | cut -d' ' -f2; fi
+}
+
+# dock_blank: the dock's rectangle shows only the desktop.
+dock_blank() {
+    shot blank-poll
+    convert "$out/blank-poll.png" -crop "${DOCK_W}x${DOCK_H}+$DOCK_X+$DOCK_Y" +repage \
+        "$out/blank-poll-dock.png"
+    convert -size "${DOCK_W}x${DOCK_H}" "xc:$background" "$out/blank-desktop.png"
+    [ "$(compare -metric AE "$out/blank-poll-dock.png" "$out/blank-desktop.png" null: 2>&1)" = 0 ]
+}
+
+# blank_after START_MS: polls until the dock's rectangle is blank; BLANK_MS is the time from
+# START_MS to the start of the shot that saw it.
+blank_after() {
+    local start=$1 t
+    while :; do
+        t=$(now_ms)
+        if dock_blank; then
+            BLANK_MS=$((t - start))
+            return 0
+        fi
+        [ $((t - start)) -lt 20000 ] || return 1
+    done
+}
+
+# on_timeline WHAT MEASURED_MS RENDERER_MS
+on_timeline() {
+    local margin=$((TIMELINE_MARGIN_MS + WINE_WITHDRAW_MS))
+    if [ "$2" -le $(($3 + margin)) ]; then
+        pass "$1 after $2 ms (renderer $3 ms, margin $margin ms)"
+    else
+        fail "$1 after $2 ms, the renderer's timeline says $3 ms (margin $margin ms)"
+    fi
+}
+
+# After the single click on icon 4 (one launch recorded): a quick double-click launches once,
+# two clicks further apart than the double-click time twice.
+check_double_click() {
+    sleep 0.6  # the single click's own double-click time has passed
+    xdotool click --repeat 2 --delay 100 1
+    sleep 0.6
+    xdotool click 1 sleep 0.7 click 1
+    if poll 20 clicks_are "5 5 5 5 "; then
+        pass "a double-click launched once, two slow clicks twice"
+    else
+        fail "after a double-click and two slow clicks the plug-in recorded: $(tr '\n' ' ' <"$run/clicks.txt")"
+    fi
+}
+
+# The secondary press on the lower panel hides the dock on the renderer's timeline.
+# Call with the pointer on the panel and the dock at rest; it presses.
+press_hide_on_timeline() {
+    local x=$1 y=$2 start
+    local expected=""
+    if [ -n "$renderer" ]; then
+        expected=$(renderer_ms "1500 move $x $y" "2000 rdown $x $y" "4000 shot hidden")
+        expected=$((expected + 40 - 2000))  # the hide follows the last frame's step
+    fi
+    start=$(now_ms)
+    xdotool click 3
+    if ! blank_after "$start"; then
+        fail "the dock did not vanish after the secondary press"
+    elif [ -n "$expected" ]; then
+        on_timeline "the hidden dock vanished" "$BLANK_MS" "$expected"
+    fi
+}
+
+# A fresh start of the dock, the exit icon clicked: the farewell ends on the renderer's timeline.
+exit_icon_on_timeline() {
+    (cd "$run" && exec "${chinese[@]}" wine quenlow.exe >"$out/quenlow-exit.log" 2>&1) &
+    dock_pid=$!
+    poll 60 dock_window || { fail "the dock did not start again"; return; }
+    poll 20 dock_settled || fail "the dock did not settle"
+    local exit_x=$((ICON_X0 + 9 * ICON_M + ICON_M / 2)) exit_y=$((BASELINE - ICON_M / 2))
+    xdotool mousemove $((DOCK_X + exit_x)) $((DOCK_Y + exit_y))
+    poll 20 dock_settled || fail "the magnified row did not settle"
+    local expected="" start ended_ms=""
+    if [ -n "$renderer" ]; then
+        expected=$(renderer_ms "1500 move $exit_x $exit_y" "3000 down $exit_x $exit_y" \
+            "3000 up $exit_x $exit_y" "9000 shot never")
+        expected=$((expected - 3000))
+    fi
+    start=$(now_ms)
+    xdotool click 1
+    if ! blank_after "$start"; then
+        fail "the farewell did not end"
+        return
+    fi
+    [ -z "$expected" ] || on_timeline "the farewell's last frame went" "$BLANK_MS" "$expected"
+    if poll 20 ended; then
+        ended_ms=$(($(now_ms) - start))
+        echo "note: the program ended ${ended_ms} ms after the click"
+    else
+        fail "the program did not end after its farewell"
+    fi
+}
