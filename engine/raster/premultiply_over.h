@@ -35,7 +35,7 @@ inline Pixel PremultiplyOverPixel(Pixel s, Pixel backdrop) {
 }
 
 // Converts `rect` (inside the frame) of `source` over the same pixels of `backdrop` into
-// `target` (another buffer than `source`); all three are `width` pixels per row.
+// `target`; all three are `width` pixels per row.
 void PremultiplyOverRect(const Pixel* source, const Pixel* backdrop, Pixel* target,
                          int32_t width, const Rect16* rect);
 
@@ -44,9 +44,10 @@ void PremultiplyOverRect(const Pixel* source, const Pixel* backdrop, Pixel* targ
 void PremultiplyOverRectAt(SimdLevel level, const Pixel* source, const Pixel* backdrop,
                            Pixel* target, int32_t width, const Rect16* rect);
 
-// The AVX2 row form (premultiply_over_avx2.cpp, compiled for AVX2): whether this build carries
-// it, and one row of n pixels, called only when it does and the processor has AVX2.
-bool PremultiplyOverHasAvx2Form();
+// One row of n pixels in each form, for the raster's row table (row_table.h).
+void PremultiplyOverRowScalar(const Pixel* source, const Pixel* backdrop, Pixel* target,
+                              int32_t n);
+void PremultiplyOverRowSse2(const Pixel* source, const Pixel* backdrop, Pixel* target, int32_t n);
 void PremultiplyOverRowAvx2(const Pixel* source, const Pixel* backdrop, Pixel* target, int32_t n);
 
 }  // namespace ql

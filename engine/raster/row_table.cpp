@@ -6,6 +6,7 @@
 #include "engine/raster/blend_simd.h"
 #include "engine/raster/brightness_simd.h"
 #include "engine/raster/premultiply.h"
+#include "engine/raster/premultiply_over.h"
 #include "engine/raster/resample_simd.h"
 
 namespace ql {
@@ -31,13 +32,14 @@ RasterRowTable ScalarTable() {
             PremultiplyRowScalar,  BrightenRowNone,
             SubpixelInteriorNone,  SubpixelEdgeNone,
             NearestRowScalar,      KernelRowPixelsScalar,
-            KernelColumnSumsScalar};
+            KernelColumnSumsScalar, PremultiplyOverRowScalar};
 }
 
 RasterRowTable Sse2Table() {
     return {SimdLevel::Sse2,    BlendRowsSse2,       BlendRowsOntoSse2,    BlendRowsOntoClearSse2,
             PremultiplyRowSse2, BrightenRowSse2,     SubpixelInteriorSse2, SubpixelEdgeSse2,
-            NearestRowSse2,     KernelRowPixelsSse2, KernelColumnSumsSse2};
+            NearestRowSse2,     KernelRowPixelsSse2, KernelColumnSumsSse2,
+            PremultiplyOverRowSse2};
 }
 
 // The wider forms where AVX2 has them; the rest stay SSE2.
@@ -51,6 +53,7 @@ RasterRowTable Avx2Table() {
     table.subpixelInterior = SubpixelInteriorAvx2;
     table.subpixelEdge = SubpixelEdgeAvx2;
     table.kernelRowPixels = KernelRowPixelsAvx2;
+    table.premultiplyOverRow = PremultiplyOverRowAvx2;
     return table;
 }
 

@@ -35,6 +35,8 @@ struct RasterRowTable {
                             int32_t g, bool clamp, Pixel* out);
     void (*kernelColumnSums)(const Pixel* const* rows, const int16_t* weights, int32_t taps,
                              Pixel ref, int32_t width, int32_t* cells);
+    void (*premultiplyOverRow)(const Pixel* source, const Pixel* backdrop, Pixel* target,
+                               int32_t n);
 };
 
 // The table of the run's level (SimdLevelActive), filled at first use.
