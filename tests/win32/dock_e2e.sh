@@ -277,6 +277,7 @@ poll 20 no_dock_window && poll 10 tray_window || fail "the dock did not go to th
 xdotool mousemove $((TRAY_X + 10)) $((TRAY_Y + 10)) click 3
 if poll 10 menu_window; then
     shot menu
+    check_menu_beside_icon $((TRAY_X + 10)) $((TRAY_Y + 10))
     # Two items, "产品门户" above "退出".
     xdotool mousemove $((MENU_X + MENU_W / 2)) $((MENU_Y + MENU_H * 3 / 4)) click 1
     if poll 20 ended && poll 10 no_tray_window; then

@@ -118,3 +118,16 @@ exit_icon_on_timeline() {
         fail "the program did not end after its farewell"
     fi
 }
+
+# With the menu open from the tray icon at (X, Y): the menu lies beside the icon (none of its
+# rows meets the icon's row) and inside the 1024 × 768 screen.
+check_menu_beside_icon() {
+    local x=$1 y=$2
+    if { [ "$MENU_Y" -gt "$y" ] || [ $((MENU_Y + MENU_H)) -le "$y" ]; } &&
+        [ "$MENU_X" -ge 0 ] && [ "$MENU_Y" -ge 0 ] && [ $((MENU_X + MENU_W)) -le 1024 ] &&
+        [ $((MENU_Y + MENU_H)) -le 768 ]; then
+        pass "the tray menu opens beside its icon, inside the screen"
+    else
+        fail "the tray menu ($MENU_X,$MENU_Y ${MENU_W}x$MENU_H) covers the icon at ($x, $y) or leaves the screen"
+    fi
+}
