@@ -1,5 +1,5 @@
-# The dock without a compositor over a wallpaper: end-to-end scenarios sourced by scripts/test-x11,
-# which provides the server, the helpers (start_dock, expect_picture, wait_until, pass, fail ...)
+# The dock without a compositor over a wallpaper: end-to-end scenarios sourced by x11_dock.sh,
+# which provides the server, the helpers (start_dock, expect_dock, wait_for, pass, fail ...)
 # and the reference pictures.
 
 # make_wallpapers DIR: two screen-sized pictures of fine detail, so that a crop taken from the
@@ -37,28 +37,28 @@ run_wallpaper() {
     import -window root "$bg2"
     set_wallpaper "$work/wallpaper1.png"
     start_dock "$dir"
-    expect_picture shape "$bg" "$ref/rest.png" wallpaper-rest
+    expect_dock shape "$bg" "$ref/rest.png" wallpaper-rest
     set_wallpaper "$work/wallpaper2.png"
-    expect_picture shape "$bg2" "$ref/rest.png" wallpaper-changed
+    expect_dock shape "$bg2" "$ref/rest.png" wallpaper-changed
     pass "a new wallpaper while the dock runs: the dock is blended over it"
 
     local w
-    w=$(dock_window)
+    w=$(x11_dock_window)
     dock_place
     local want="$((X - 150)),$((Y - 300))"
     xdotool mousemove --window "$w" 300 140 mousedown 1
     sleep 0.1
     xdotool mousemove_relative -- -150 -300
-    wait_until 20 sh -c "xdotool getwindowgeometry '$w' | grep -q 'Position: $want'" ||
+    wait_for dock_at "$want" ||
         fail "wallpaper: the drag did not move the window to $want"
     xdotool mouseup 1
-    expect_picture shape "$bg2" "$ref/rest.png" wallpaper-dragged
+    expect_dock shape "$bg2" "$ref/rest.png" wallpaper-dragged
     pass "a dragged dock is blended over the wallpaper at its new place"
 
     # Without the properties nothing names the wallpaper: partly transparent pixels over black.
     xprop -root -remove _XROOTPMAP_ID
     xprop -root -remove ESETROOT_PMAP_ID
-    expect_picture black "$bg2" "$ref/rest.png" wallpaper-none
+    expect_dock black "$bg2" "$ref/rest.png" wallpaper-none
     pass "without a wallpaper the partly transparent pixels show over black"
 
     kill -TERM "$dock_pid"

@@ -21,7 +21,7 @@ import sys
 import dbus
 import dbus.service
 
-from x11_shot import read_rgba
+from screen_compare import read_rgba
 
 WATCHER = "org.kde.StatusNotifierWatcher"
 WATCHER_PATH = "/StatusNotifierWatcher"

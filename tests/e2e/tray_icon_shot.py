@@ -15,7 +15,7 @@ rectangle (a panel's icon that appeared), exit status 1 when none differ.
 """
 import sys
 
-from x11_shot import read_rgba
+from screen_compare import read_rgba
 
 
 def main(screen_path, icon_path, left, top):

@@ -1,4 +1,4 @@
-# The X11 host's pointer and menu behaviours: end-to-end scenarios sourced by scripts/test-x11,
+# The X11 host's pointer and menu behaviours: end-to-end scenarios sourced by x11_dock.sh,
 # which provides the server with its tray, the helpers and the reference pictures.
 
 # geometry WINDOW: sets GX, GY, GW, GH (root place and size).
@@ -15,38 +15,37 @@ run_host_behaviours() {
     cp -r "$work/shape/dock/." "$dir/"
     rm -f "$dir/clicks.txt"
     start_dock "$dir"
-    expect_picture shape "$bg" "$ref/rest.png" host-rest
-    xdotool mousemove --window "$(dock_window)" 253 100
-    expect_picture shape "$bg" "$ref/hover4.png" host-hover4
+    expect_dock shape "$bg" "$ref/rest.png" host-rest
+    xdotool mousemove --window "$(x11_dock_window)" 253 100
+    expect_dock shape "$bg" "$ref/hover4.png" host-hover4
 
     # A quick double-click launches once; two clicks further apart than the double-click time
     # launch twice. Three launches in all, exactly.
     xdotool click --repeat 2 --delay 100 1
-    wait_until 20 file_is "$dir/clicks.txt" 4 || fail "the double-click launched nothing"
+    wait_for file_is "$dir/clicks.txt" 4 || fail "the double-click launched nothing"
     xdotool click 1 sleep 0.7 click 1
-    wait_until 20 file_is "$dir/clicks.txt" "$(printf '4\n4\n4')" ||
+    wait_for file_is "$dir/clicks.txt" "$(printf '4\n4\n4')" ||
         fail "a double-click and two slow clicks launched: $(tr '\n' ' ' <"$dir/clicks.txt")"
     pass "a double-click on an icon launches it once, two slow clicks twice"
 
     # The tray sits at the top: the menu opens below the icon, inside the screen.
-    xdotool mousemove --window "$(dock_window)" 300 140
-    expect_picture shape "$bg" "$ref/rest.png" host-rest-again  # the secondary press needs rest
+    xdotool mousemove --window "$(x11_dock_window)" 300 140
+    expect_dock shape "$bg" "$ref/rest.png" host-rest-again  # the secondary press needs rest
     xdotool click 3
-    wait_until 20 has_tray_icon || fail "the dock did not hide into the tray"
+    wait_for x11_has_tray_icon || fail "the dock did not hide into the tray"
     local icon
-    icon=$(tray_icon)
+    icon=$(x11_tray_icon)
     xdotool mousemove --window "$icon" 5 5 click 3
-    wait_until 20 has_menu || fail "the tray menu did not open"
+    wait_for x11_has_menu || fail "the tray menu did not open"
     geometry "$icon"
     local icon_bottom=$((GY + GH)) icon_top=$GY
-    geometry "$(menu_window)"
+    geometry "$(x11_menu_window)"
     [ "$GY" -ge "$icon_bottom" ] || [ $((GY + GH)) -le "$icon_top" ] ||
         fail "the menu ($GX,$GY ${GW}x$GH) overlaps the tray icon (rows $icon_top..$icon_bottom)"
     [ "$GX" -ge 0 ] && [ "$GY" -ge 0 ] && [ $((GX + GW)) -le 1024 ] && [ $((GY + GH)) -le 768 ] ||
         fail "the menu ($GX,$GY ${GW}x$GH) reaches beyond the screen"
     xdotool key Escape
-    wait_until 20 sh -c '! xdotool search --name "^功能菜单$" | grep -q .' ||
-        fail "Escape did not close the menu"
+    wait_for x11_no_menu || fail "Escape did not close the menu"
     pass "the tray menu opens beside the tray icon, inside the screen"
 
     kill -TERM "$dock_pid"
