@@ -88,8 +88,13 @@ ended() {
 
 # ---- the X server and the compositor ---------------------------------------------------------
 
-# start_x [Xvfb options]: a 1024 × 768 screen on a free display number, which keeps its root
-# properties when its last client leaves. Sets DISPLAY and XVFB_PID.
+# The desktop's colour: the root window's and, through the root pixmap it names, the one a
+# compositor paints, so the screen shows the same background whether or not a compositor has
+# painted yet; coloured, so that blending a window's alpha over it shows in every channel.
+E2E_ROOT_COLOUR="#406080"
+
+# start_x [Xvfb options]: a 1024 × 768 screen of E2E_ROOT_COLOUR on a free display number,
+# which keeps its root properties when its last client leaves. Sets DISPLAY and XVFB_PID.
 start_x() {
     local displayfile="$E2E_OUT/display"
     rm -f "$displayfile"
@@ -99,22 +104,20 @@ start_x() {
     track "$XVFB_PID"
     wait_for test -s "$displayfile" || fail "Xvfb did not start"
     export DISPLAY=":$(cat "$displayfile")"
+    hsetroot -solid "$E2E_ROOT_COLOUR" >/dev/null 2>&1 || fail "hsetroot did not set the desktop"
 }
 
 compositor_running() {
     xwininfo -root -tree 2>/dev/null | grep -q '"xcompmgr"'
 }
 
-# start_compositor [xcompmgr options]: xcompmgr, once it has painted the screen (which then
-# differs from the screen before it). Sets XCOMPMGR_PID.
+# start_compositor [xcompmgr options]: xcompmgr, once it owns the screen's compositing
+# selection (through its window of that name). Sets XCOMPMGR_PID.
 start_compositor() {
-    shot compositor-before
     xcompmgr "$@" >"$E2E_OUT/xcompmgr.log" 2>&1 &
     XCOMPMGR_PID=$!
     track "$XCOMPMGR_PID"
     wait_for compositor_running || fail "xcompmgr did not start"
-    wait_for screen_differs_from "$E2E_OUT/compositor-before.png" ||
-        fail "xcompmgr did not paint the screen"
 }
 
 # ---- pictures --------------------------------------------------------------------------------
@@ -122,12 +125,6 @@ start_compositor() {
 # shot NAME: the whole screen as it is shown, into $E2E_OUT/NAME.png.
 shot() {
     import -window root "$E2E_OUT/$1.png"
-}
-
-# screen_differs_from FILE: a shot of the screen now differs from FILE somewhere.
-screen_differs_from() {
-    shot screen-now
-    [ "$(compare -metric AE "$1" "$E2E_OUT/screen-now.png" null: 2>&1)" != 0 ]
 }
 
 # picture_matches FORM BACKGROUND REFERENCE NAME LEFT TOP [screen_compare.py options]: a shot of

@@ -1,6 +1,6 @@
-# Scenarios of the Windows host's timing and pointer handling, sourced by dock_e2e.sh, which
-# provides the running dock, its helpers (poll, shot, pixel, crop_dock, dock_window, clicks_are)
-# and the renderer.
+# Scenarios of the Windows host's timing and pointer handling, sourced by win32_dock.sh, which
+# provides the running dock, its helpers (dock_window, dock_matches, clicks_are; lib.sh's waits
+# and shots), the background and the renderer.
 
 # How far behind the renderer's timeline the screen may fall: a shot takes a tenth of a second
 # or more on a busy machine (1 s), and Wine without a window manager keeps a window on the screen
@@ -26,10 +26,10 @@ renderer_ms() {
 
 # dock_blank: the dock's rectangle shows only the desktop.
 dock_blank() {
+    local rect="${DOCK_W}x${DOCK_H}+$DOCK_X+$DOCK_Y"
     shot blank-poll
-    convert "$out/blank-poll.png" -crop "${DOCK_W}x${DOCK_H}+$DOCK_X+$DOCK_Y" +repage \
-        "$out/blank-poll-dock.png"
-    convert -size "${DOCK_W}x${DOCK_H}" "xc:$background" "$out/blank-desktop.png"
+    convert "$out/blank-poll.png" -crop "$rect" +repage "$out/blank-poll-dock.png"
+    convert "$background" -crop "$rect" +repage "$out/blank-desktop.png"
     [ "$(compare -metric AE "$out/blank-poll-dock.png" "$out/blank-desktop.png" null: 2>&1)" = 0 ]
 }
 
@@ -43,7 +43,7 @@ blank_after() {
             BLANK_MS=$((t - start))
             return 0
         fi
-        [ $((t - start)) -lt 20000 ] || return 1
+        [ $((t - start)) -lt $((E2E_TIMEOUT * 1000)) ] || return 1
     done
 }
 
@@ -53,7 +53,7 @@ on_timeline() {
     if [ "$2" -le $(($3 + margin)) ]; then
         pass "$1 after $2 ms (renderer $3 ms, margin $margin ms)"
     else
-        fail "$1 after $2 ms, the renderer's timeline says $3 ms (margin $margin ms)"
+        fault "$1 after $2 ms, the renderer's timeline says $3 ms (margin $margin ms)"
     fi
 }
 
@@ -64,10 +64,11 @@ check_double_click() {
     xdotool click --repeat 2 --delay 100 1
     sleep 0.6
     xdotool click 1 sleep 0.7 click 1
-    if poll 20 clicks_are "5 5 5 5 "; then
+    if wait_for clicks_are "5 5 5 5 "; then
         pass "a double-click launched once, two slow clicks twice"
     else
-        fail "after a double-click and two slow clicks the plug-in recorded: $(tr '\n' ' ' <"$run/clicks.txt")"
+        fault "after a double-click and two slow clicks the plug-in recorded:" \
+            "$(tr '\n' ' ' <"$run/clicks.txt")"
     fi
 }
 
@@ -83,7 +84,7 @@ press_hide_on_timeline() {
     start=$(now_ms)
     xdotool click 3
     if ! blank_after "$start"; then
-        fail "the dock did not vanish after the secondary press"
+        fault "the dock did not vanish after the secondary press"
     elif [ -n "$expected" ]; then
         on_timeline "the hidden dock vanished" "$BLANK_MS" "$expected"
     fi
@@ -93,11 +94,11 @@ press_hide_on_timeline() {
 exit_icon_on_timeline() {
     (cd "$run" && exec "${chinese[@]}" wine quenlow.exe >"$out/quenlow-exit.log" 2>&1) &
     dock_pid=$!
-    poll 60 dock_window || { fail "the dock did not start again"; return; }
-    poll 20 dock_settled || fail "the dock did not settle"
-    local exit_x=$((ICON_X0 + 9 * ICON_M + ICON_M / 2)) exit_y=$((BASELINE - ICON_M / 2))
+    wait_until 120 dock_window || { fault "the dock did not start again"; return; }
+    wait_for dock_matches rest exit-rest $TITLE_ROWS || fault "the dock did not come to rest"
     xdotool mousemove $((DOCK_X + exit_x)) $((DOCK_Y + exit_y))
-    poll 20 dock_settled || fail "the magnified row did not settle"
+    wait_for dock_matches hover10 exit-hover10 $TITLE_ROWS ||
+        fault "the row did not magnify at the exit icon"
     local expected="" start ended_ms=""
     if [ -n "$renderer" ]; then
         expected=$(renderer_ms "1500 move $exit_x $exit_y" "3000 down $exit_x $exit_y" \
@@ -107,15 +108,15 @@ exit_icon_on_timeline() {
     start=$(now_ms)
     xdotool click 1
     if ! blank_after "$start"; then
-        fail "the farewell did not end"
+        fault "the farewell did not end"
         return
     fi
     [ -z "$expected" ] || on_timeline "the farewell's last frame went" "$BLANK_MS" "$expected"
-    if poll 20 ended; then
+    if wait_for ended "$dock_pid"; then
         ended_ms=$(($(now_ms) - start))
         echo "note: the program ended ${ended_ms} ms after the click"
     else
-        fail "the program did not end after its farewell"
+        fault "the program did not end after its farewell"
     fi
 }
 
@@ -128,6 +129,7 @@ check_menu_beside_icon() {
         [ $((MENU_Y + MENU_H)) -le 768 ]; then
         pass "the tray menu opens beside its icon, inside the screen"
     else
-        fail "the tray menu ($MENU_X,$MENU_Y ${MENU_W}x$MENU_H) covers the icon at ($x, $y) or leaves the screen"
+        fault "the tray menu ($MENU_X,$MENU_Y ${MENU_W}x$MENU_H) covers the icon at ($x, $y)" \
+            "or leaves the screen"
     fi
 }
