@@ -230,14 +230,24 @@ run_endings() {
     local dir="$work/shape/dock" bg="$work/shape/background.png"
     echo "== x11: endings"
 
-    # The README's run command shows the demo dock on this display; Ctrl+C ends it.
+    # The README's run command shows the demo dock on this display; Ctrl+C ends it. It runs in a
+    # process group of its own, which gets the SIGINT as a terminal's Ctrl+C sends it.
     QL_PORTAL_RECORD="$work/run-portal.txt" PATH="$work/bin:$PATH" QL_BUILD_DIR="$build" \
-        "$root/scripts/run" >"$work/run.log" 2>&1 &
+        setsid "$root/scripts/run" >"$work/run.log" 2>&1 &
     dock_pid=$!
     track "$dock_pid"
     wait_until 300 has_dock_window || fail "the run command showed no dock: $(cat "$work/run.log")"
     expect_dock shape "$bg" "$ref/rest.png" run-command
-    pass "the run command shows the demo dock"
+    wait_for grep -q "^QuenLow, the demo dock, is up on display $DISPLAY. To quit: \"退出\" in its tray menu, its exit icon, or Ctrl+C here.\$" "$work/run.log" ||
+        fail "the run command did not say that the dock is up: $(cat "$work/run.log")"
+    pass "the run command shows the demo dock and says how to quit it"
+
+    local status=0
+    QL_BUILD_DIR="$build" timeout 300 "$root/scripts/run" >"$work/run-second.log" 2>&1 || status=$?
+    [ "$status" -eq 0 ] && [ "$(tail -n 1 "$work/run-second.log")" = "A QuenLow dock already runs on display $DISPLAY, so this one ended (one dock a display)." ] ||
+        fail "a second run command did not say that one runs (status $status): $(cat "$work/run-second.log")"
+    ! grep -q "is up on display" "$work/run-second.log" || fail "the second run command said it is up"
+    pass "a second run command says that a dock already runs on this display"
 
     # The demo settings name no portal: the menu's entry is there but opens nothing.
     xdotool mousemove --window "$(x11_dock_window)" 300 140 click 3
@@ -253,11 +263,12 @@ run_endings() {
     [ ! -e "$work/run-portal.txt" ] || fail "the disabled portal entry opened the portal"
     pass "without a portal address the menu's entry is disabled"
 
-    kill -INT "$dock_pid"
+    kill -INT -- "-$dock_pid"
     wait_for ended "$dock_pid" || fail "Ctrl+C did not end the run command's dock"
     wait "$dock_pid" || fail "Ctrl+C ended the run command's dock with status $?"
+    ! has_dock_window || fail "Ctrl+C left the run command's window"
     pass "Ctrl+C ends the run command's dock with 0"
-    local status=0
+    status=0
     env -u DISPLAY "$root/scripts/run" >"$work/run-nodisplay.log" 2>&1 || status=$?
     [ "$status" -ne 0 ] && grep -q "no X display" "$work/run-nodisplay.log" &&
         grep -q "scripts/render-tour" "$work/run-nodisplay.log" ||
