@@ -72,6 +72,18 @@ RenderCommand RenderParseArguments(const std::vector<std::string>& arguments,
         }
         const size_t equals = argument.find('=');
         const std::string name = argument.substr(0, equals);
+        if (name == "--launch") {
+            if (equals != std::string::npos) {
+                *error = "option '--launch' takes no value";
+                return RenderCommand::Error;
+            }
+            if (options->launch) {
+                *error = "option '--launch' given twice";
+                return RenderCommand::Error;
+            }
+            options->launch = true;
+            continue;
+        }
         std::string value;
         if (equals != std::string::npos) {
             value = argument.substr(equals + 1);
@@ -107,6 +119,10 @@ RenderCommand RenderParseArguments(const std::vector<std::string>& arguments,
     }
     if (!haveSkin) {
         *error = "SKIN_DIR is missing";
+        return RenderCommand::Error;
+    }
+    if (options->launch && !options->pluginLog.empty()) {
+        *error = "--launch hands clicks to the plug-in, --plugin-log writes them down: not both";
         return RenderCommand::Error;
     }
     return RenderCommand::Run;

@@ -11,21 +11,23 @@ namespace ql {
 
 inline constexpr char kRenderUsage[] =
     "usage: quenlow-render [--script FILE] [--out DIR] [--sheet FILE.png] [--frames DIR]\n"
-    "                      [--work-area L,T,R,B] [--plugin-log FILE] SKIN_DIR\n";
+    "                      [--work-area L,T,R,B] [--plugin-log FILE | --launch] SKIN_DIR\n";
 
 struct RenderOptions {
     std::string skinDir;     // stands for the executable's directory
     std::string scriptPath;  // empty: one shot "rest" after the rising animation
     std::string outDir = ".";
-    std::string sheetPath;   // empty: no contact sheet
-    std::string framesDir;   // empty: presented frames are not written
-    std::string pluginLog;   // empty: clicks go to the plug-in
+    std::string sheetPath;  // empty: no contact sheet
+    std::string framesDir;  // empty: presented frames are not written
+    std::string pluginLog;  // empty: clicks are not written down
+    bool launch = false;    // clicks go to the skin folder's plug-in, which starts programs
     std::optional<DockWorkArea> workArea;
 };
 
 enum class RenderCommand { Run, Help, Error };
 
-// Options are "--name VALUE" or "--name=VALUE", each at most once, and exactly one SKIN_DIR.
+// Options are "--name VALUE" or "--name=VALUE", each at most once, the flag "--launch" (not
+// with --plugin-log), and exactly one SKIN_DIR.
 // On Error, `error` says what was wrong.
 RenderCommand RenderParseArguments(const std::vector<std::string>& arguments,
                                    RenderOptions* options, std::string* error);

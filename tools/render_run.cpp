@@ -28,19 +28,12 @@ void Complain(const std::string& text) {
     std::fprintf(stderr, "quenlow-render: %s\n", text.c_str());
 }
 
-// The --plugin-log recorder. DockLaunch's override is a plain function, so the open log and the
-// host whose tray and portal requests go in with the launches live here for the run.
+// Where clicks go unless the run is asked to launch: into the --plugin-log file when there is
+// one, else nowhere. DockLaunch's override is a plain function, so the open log and the host
+// whose tray and portal requests go in with the launches live here for the run.
 class PluginLog {
   public:
-    static bool Open(const std::string& path, std::string* error) {
-        stream_ = std::fopen(path.c_str(), "w");
-        if (stream_ == nullptr) {
-            *error = "cannot create the file";
-            return false;
-        }
-        return true;
-    }
-    static bool Active() { return stream_ != nullptr; }
+    static void Use(std::FILE* stream) { stream_ = stream; }
     static void Watch(const HeadlessHost* host) { host_ = host; }
 
     // Copies the host's new tray, menu and portal requests into the log.
@@ -56,6 +49,7 @@ class PluginLog {
     }
 
     static int32_t Launch(int32_t iconNumber) {
+        if (stream_ == nullptr) return 0;
         CatchUp();
         Write(std::to_string(iconNumber));
         return 0;
@@ -84,24 +78,65 @@ class PluginLog {
     static inline bool failed_ = false;
 };
 
-// The folders and files a run writes, checked before the dock starts.
+std::string ParentFolder(const std::string& path) {
+    const std::string parent = std::filesystem::path(path).parent_path().string();
+    return parent.empty() ? "." : parent;
+}
+
+bool AnyShot(const std::vector<RenderAction>& actions) {
+    return actions.empty() ||
+           std::any_of(actions.begin(), actions.end(),
+                       [](const RenderAction& a) { return a.kind == RenderActionKind::Shot; });
+}
+
+// The files a run may replace in the frames folder: the numbered frames and their index.
+bool CheckFramesFolder(const std::string& folder, std::string* culprit, std::string* error) {
+    std::error_code code;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, code)) {
+        const std::string name = entry.path().filename().string();
+        const bool frame = name.rfind("frame_", 0) == 0 && name.size() > 4 &&
+                           name.compare(name.size() - 4, 4, ".png") == 0;
+        if ((frame || name == "frames.txt") && !RenderCheckTarget(entry.path().string(), error)) {
+            *culprit = entry.path().string();
+            return false;
+        }
+    }
+    return true;
+}
+
+// The folders and files a run writes, checked before the dock starts: nothing is written
+// before every check has passed.
 bool PrepareOutputs(const RenderOptions& options, const std::vector<RenderAction>& actions) {
     std::string error;
-    const bool anyShot = actions.empty() || std::any_of(actions.begin(), actions.end(),
-                                                        [](const RenderAction& a) {
-                                                            return a.kind == RenderActionKind::Shot;
-                                                        });
+    const bool anyShot = AnyShot(actions);
     if (!options.sheetPath.empty() && !anyShot) {
         Complain("--sheet " + options.sheetPath + ": the script takes no shot");
         return false;
     }
-    if (anyShot && !RenderPrepareFolder(options.outDir, &error)) {
+    if (anyShot && !RenderCheckFolder(options.outDir, &error)) {
         Complain("--out " + options.outDir + ": " + error);
         return false;
     }
-    if (!options.framesDir.empty() && !RenderPrepareFolder(options.framesDir, &error)) {
-        Complain("--frames " + options.framesDir + ": " + error);
+    for (const RenderAction& action : actions) {
+        if (action.kind != RenderActionKind::Shot) continue;
+        const std::string path = RenderJoinPath(options.outDir, action.name + ".png");
+        if (!RenderCheckTarget(path, &error)) {
+            Complain("--out " + options.outDir + ": " + path + ": " + error);
+            return false;
+        }
+    }
+    if (actions.empty() && !RenderCheckTarget(RenderJoinPath(options.outDir, "rest.png"), &error)) {
+        Complain("--out " + options.outDir + ": rest.png: " + error);
         return false;
+    }
+    if (!options.framesDir.empty()) {
+        std::string culprit;
+        if (!RenderCheckFolder(options.framesDir, &error) ||
+            !CheckFramesFolder(options.framesDir, &culprit, &error)) {
+            Complain("--frames " + options.framesDir + ": " +
+                     (culprit.empty() ? "" : culprit + ": ") + error);
+            return false;
+        }
     }
     if (!options.sheetPath.empty()) {
         std::error_code code;
@@ -109,15 +144,35 @@ bool PrepareOutputs(const RenderOptions& options, const std::vector<RenderAction
             Complain("--sheet " + options.sheetPath + ": a folder, not a file name");
             return false;
         }
-        const std::string parent = std::filesystem::path(options.sheetPath).parent_path().string();
-        if (!RenderPrepareFolder(parent.empty() ? "." : parent, &error)) {
+        if (!RenderCheckFolder(ParentFolder(options.sheetPath), &error) ||
+            !RenderCheckTarget(options.sheetPath, &error)) {
             Complain("--sheet " + options.sheetPath + ": " + error);
             return false;
         }
     }
-    if (!options.pluginLog.empty() && !PluginLog::Open(options.pluginLog, &error)) {
+    if (!options.pluginLog.empty() &&
+        (!RenderCheckFolder(ParentFolder(options.pluginLog), &error) ||
+         !RenderCheckTarget(options.pluginLog, &error))) {
         Complain("--plugin-log " + options.pluginLog + ": " + error);
         return false;
+    }
+    return true;
+}
+
+// Makes the missing folders, the first thing a run writes once every check has passed.
+bool CreateOutputFolders(const RenderOptions& options, const std::vector<RenderAction>& actions) {
+    const std::pair<const char*, std::string> folders[] = {
+        {"--out", AnyShot(actions) ? options.outDir : ""},
+        {"--frames", options.framesDir},
+        {"--sheet", options.sheetPath.empty() ? "" : ParentFolder(options.sheetPath)},
+        {"--plugin-log", options.pluginLog.empty() ? "" : ParentFolder(options.pluginLog)},
+    };
+    for (const auto& [option, folder] : folders) {
+        std::string error;
+        if (!folder.empty() && !RenderCreateFolder(folder, &error)) {
+            Complain(std::string(option) + " " + folder + ": " + error);
+            return false;
+        }
     }
     return true;
 }
@@ -131,10 +186,8 @@ class Session {
 
     int Run() {
         DockOverrideExecutableDirectory(options_.skinDir);
-        if (PluginLog::Active()) {
-            PluginLog::Watch(&host_);
-            DockSetLaunchOverride(&PluginLog::Launch);
-        }
+        // Nothing is launched unless the run is asked to: clicks go to the log, or nowhere.
+        if (!options_.launch) DockSetLaunchOverride(&PluginLog::Launch);
         host_.SetPresentObserver([this](const Rect16&) { presented_ = true; });
         if (!host_.Start()) {
             Complain("the engine did not start");
@@ -143,8 +196,7 @@ class Session {
         ReportSkinProblems();
         width_ = DockConfigInstance().windowWidth;
         height_ = DockConfigInstance().windowHeight;
-        if (!PrepareSheet()) {
-            PluginLog::Close();
+        if (!PrepareSheet() || !CreateOutputFolders(options_, actions_) || !OpenPluginLog()) {
             return kRenderBadInput;
         }
         WriteFrameIfPresented();
@@ -157,6 +209,20 @@ class Session {
     }
 
   private:
+    // The first write of a run, once every check has passed.
+    bool OpenPluginLog() {
+        if (options_.pluginLog.empty()) return true;
+        std::string error;
+        std::FILE* stream = RenderOpenLog(options_.pluginLog, &error);
+        if (stream == nullptr) {
+            Complain("--plugin-log " + options_.pluginLog + ": " + error);
+            return false;
+        }
+        PluginLog::Use(stream);
+        PluginLog::Watch(&host_);
+        return true;
+    }
+
     bool PrepareSheet() {
         if (options_.sheetPath.empty()) return true;
         std::vector<std::string> labels;
@@ -234,15 +300,32 @@ class Session {
 
     void Perform(const RenderAction& action) {
         switch (action.kind) {
-            case RenderActionKind::Move: host_.PointerMove(action.x, action.y); break;
-            case RenderActionKind::Down: host_.PointerDown(action.x, action.y); break;
-            case RenderActionKind::Up: host_.PointerUp(action.x, action.y); break;
-            case RenderActionKind::SecondaryDown: host_.SecondaryDown(action.x, action.y); break;
-            case RenderActionKind::TrayLeft: host_.TrayLeftPress(); break;
-            case RenderActionKind::TrayRight: host_.TrayRightPress(); break;
-            case RenderActionKind::MenuPortal: host_.MenuPortal(); break;
-            case RenderActionKind::MenuExit: host_.MenuExit(); break;
-            case RenderActionKind::Shot: break;
+            case RenderActionKind::Move:
+                host_.PointerMove(action.x, action.y);
+                break;
+            case RenderActionKind::Down:
+                host_.PointerDown(action.x, action.y);
+                break;
+            case RenderActionKind::Up:
+                host_.PointerUp(action.x, action.y);
+                break;
+            case RenderActionKind::SecondaryDown:
+                host_.SecondaryDown(action.x, action.y);
+                break;
+            case RenderActionKind::TrayLeft:
+                host_.TrayLeftPress();
+                break;
+            case RenderActionKind::TrayRight:
+                host_.TrayRightPress();
+                break;
+            case RenderActionKind::MenuPortal:
+                host_.MenuPortal();
+                break;
+            case RenderActionKind::MenuExit:
+                host_.MenuExit();
+                break;
+            case RenderActionKind::Shot:
+                break;
         }
         PluginLog::CatchUp();
     }
@@ -282,14 +365,16 @@ class Session {
 
     bool WriteFrameIndex() {
         const std::string path = RenderJoinPath(options_.framesDir, "frames.txt");
-        std::FILE* stream = std::fopen(path.c_str(), "w");
-        bool ok = stream != nullptr;
-        for (uint32_t i = 0; ok && i < frameTimes_.size(); ++i) {
-            ok = std::fprintf(stream, "frame_%05u.png %u\n", i, frameTimes_[i]) > 0;
+        std::string index;
+        char line[48];
+        for (uint32_t i = 0; i < frameTimes_.size(); ++i) {
+            std::snprintf(line, sizeof line, "frame_%05u.png %u\n", i, frameTimes_[i]);
+            index += line;
         }
-        if (stream != nullptr && std::fclose(stream) != 0) ok = false;
-        if (!ok) Complain(path + ": cannot write");
-        return ok;
+        std::string error;
+        if (RenderWriteText(path, index, &error)) return true;
+        Complain(path + ": " + error);
+        return false;
     }
 
     int Finish() {

@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <optional>
-#include <set>
+
+#include "engine/foundation/file_open.h"
 
 namespace ql {
 namespace {
@@ -156,11 +158,41 @@ bool ParseAction(LineParser& parser, const std::vector<std::string_view>& words,
                                         std::to_string(kRenderMaxShotName),
                                         " letters, digits, '_', '-' or inner '.'"));
             }
+            if (RenderShotNameIsDevice(words[2])) {
+                return parser.Fail(Join("shot name '", words[2],
+                                        "' is a device on Windows (CON, PRN, AUX, NUL, COM0 to "
+                                        "COM9, LPT0 to LPT9, with any extension)"));
+            }
             action->name = std::string(words[2]);
             return true;
     }
     return false;
 }
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lower;
+}
+
+// What makes a line unreadable without being seen in an editor, or empty.
+std::string InvisibleCulprit(std::string_view line) {
+    for (const char c : line) {
+        if (c == '\0') return "NUL byte in line";
+        if (c == '\r') return "carriage return inside the line (lines end with LF or CR LF)";
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t') {
+            char text[48];
+            std::snprintf(text, sizeof text, "control character 0x%02X in line",
+                          static_cast<unsigned>(static_cast<unsigned char>(c)));
+            return text;
+        }
+    }
+    return {};
+}
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
@@ -180,10 +212,24 @@ bool RenderShotNameValid(std::string_view name) {
     return true;
 }
 
+bool RenderShotNameIsDevice(std::string_view name) {
+    const std::string base = Lower(name.substr(0, name.find('.')));
+    if (base == "con" || base == "prn" || base == "aux" || base == "nul") return true;
+    return base.size() == 4 && (base.rfind("com", 0) == 0 || base.rfind("lpt", 0) == 0) &&
+           base[3] >= '0' && base[3] <= '9';
+}
+
 bool RenderScriptParse(std::string_view text, const std::string& file,
                        std::vector<RenderAction>* actions, RenderScriptError* error) {
     actions->clear();
-    std::set<std::string, std::less<>> shotNames;
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        *error = RenderScriptError{file, 1,
+                                   "the script starts with a UTF-8 byte-order mark, which most "
+                                   "editors do not show: save it without one"};
+        return false;
+    }
+    // Shot names by their lower-case form, which names one file on a case-blind file system.
+    std::map<std::string, std::string, std::less<>> shotNames;
     uint32_t lastTime = 0;
     int32_t lineNumber = 0;
     size_t start = 0;
@@ -198,7 +244,9 @@ bool RenderScriptParse(std::string_view text, const std::string& file,
             line = line.substr(0, hash);
         }
         LineParser parser(file, lineNumber, error);
-        if (line.find('\0') != std::string_view::npos) return parser.Fail("NUL byte in line");
+        if (const std::string culprit = InvisibleCulprit(line); !culprit.empty()) {
+            return parser.Fail(culprit);
+        }
         const std::vector<std::string_view> words = SplitWords(line);
         if (words.empty()) continue;
         if (words.size() < 2) return parser.Fail("an action must follow the time");
@@ -212,8 +260,17 @@ bool RenderScriptParse(std::string_view text, const std::string& file,
         action.time = static_cast<uint32_t>(time);
         action.line = lineNumber;
         if (!ParseAction(parser, words, &action)) return false;
-        if (action.kind == RenderActionKind::Shot && !shotNames.insert(action.name).second) {
-            return parser.Fail(Join("shot name '", action.name, "' is used twice"));
+        if (action.kind == RenderActionKind::Shot) {
+            const auto [earlier, fresh] = shotNames.emplace(Lower(action.name), action.name);
+            if (!fresh && earlier->second == action.name) {
+                return parser.Fail(Join("shot name '", action.name, "' is used twice"));
+            }
+            if (!fresh) {
+                return parser.Fail(Join("shot name '", action.name, "' differs from '",
+                                        earlier->second,
+                                        "' only in case: on Windows and macOS both name one "
+                                        "file"));
+            }
         }
         lastTime = action.time;
         actions->push_back(std::move(action));
@@ -223,7 +280,13 @@ bool RenderScriptParse(std::string_view text, const std::string& file,
 
 bool RenderScriptLoad(const std::string& path, std::vector<RenderAction>* actions,
                       RenderScriptError* error) {
-    std::FILE* stream = std::fopen(path.c_str(), "rb");
+    // Only a regular file, opened without waiting: a FIFO would block until someone writes.
+    FileOpenOutcome outcome = FileOpenOutcome::Failed;
+    std::FILE* stream = FileOpenRegular(path.c_str(), &outcome);
+    if (outcome == FileOpenOutcome::NotRegular) {
+        *error = RenderScriptError{path, 0, "not a regular file (a FIFO, a device or a folder)"};
+        return false;
+    }
     if (stream == nullptr) {
         *error = RenderScriptError{path, 0, std::string("cannot read: ") + std::strerror(errno)};
         return false;
@@ -242,13 +305,13 @@ bool RenderScriptLoad(const std::string& path, std::vector<RenderAction>* action
     const int readErrno = std::ferror(stream) != 0 ? errno : 0;
     std::fclose(stream);
     if (readErrno != 0) {
-        *error = RenderScriptError{path, 0, std::string("cannot read: ") + std::strerror(readErrno)};
+        *error =
+            RenderScriptError{path, 0, std::string("cannot read: ") + std::strerror(readErrno)};
         return false;
     }
     if (tooLarge) {
-        *error = RenderScriptError{path, 0,
-                                   "larger than " + std::to_string(kRenderMaxScriptBytes) +
-                                       " bytes"};
+        *error = RenderScriptError{
+            path, 0, "larger than " + std::to_string(kRenderMaxScriptBytes) + " bytes"};
         return false;
     }
     return RenderScriptParse(text, path, actions, error);

@@ -58,4 +58,7 @@ bool RenderScriptLoad(const std::string& path, std::vector<RenderAction>* action
 // '_', '-' and inner '.', never a path.
 bool RenderShotNameValid(std::string_view name);
 
+// A name that Windows takes for a device whatever its extension ("con", "NUL.x", "com1").
+bool RenderShotNameIsDevice(std::string_view name);
+
 }  // namespace ql

@@ -1,6 +1,7 @@
 // The script reader and the command line: what is accepted, and the line and message of what is
 // not.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ TEST(RenderScript, ReadsEveryActionWithItsTimeLineAndArguments) {
         "40 tray-right\n"
         "50 menu portal\n"
         "60 menu exit\n"
+        "70 shot com10   # device names are only CON, NUL, COM0 to COM9 ...\n"
+        "70 shot console.nul\n"
         "3600000 shot last.frame_2-b\n";
     std::vector<RenderAction> actions;
     RenderScriptError error;
@@ -49,7 +52,9 @@ TEST(RenderScript, ReadsEveryActionWithItsTimeLineAndArguments) {
         {40, Kind::TrayRight, 0, 0, "", 9},
         {50, Kind::MenuPortal, 0, 0, "", 10},
         {60, Kind::MenuExit, 0, 0, "", 11},
-        {3600000, Kind::Shot, 0, 0, "last.frame_2-b", 12},
+        {70, Kind::Shot, 0, 0, "com10", 12},
+        {70, Kind::Shot, 0, 0, "console.nul", 13},
+        {3600000, Kind::Shot, 0, 0, "last.frame_2-b", 14},
     };
     ASSERT_EQ(actions.size(), std::size(expected));
     for (size_t i = 0; i < actions.size(); ++i) {
@@ -94,6 +99,18 @@ TEST(RenderScript, RefusesBadLinesNamingLineAndFault) {
         {"10 shot ../escape\n", 1, "shot name '../escape' must be"},
         {"10 shot a/b\n", 1, "shot name 'a/b' must be"},
         {"10 shot .hidden\n", 1, "shot name '.hidden' must be"},
+        {"10 shot end.\n", 1, "shot name 'end.' must be"},
+        {"10 shot con\n", 1, "shot name 'con' is a device on Windows"},
+        {"10 shot NUL.x\n", 1, "shot name 'NUL.x' is a device on Windows"},
+        {"10 shot Com1\n", 1, "shot name 'Com1' is a device on Windows"},
+        {"10 shot lpt9\n", 1, "shot name 'lpt9' is a device on Windows"},
+        {"10 shot Rest\n20 shot rest\n", 2, "shot name 'rest' differs from 'Rest' only in case"},
+        {"\xEF\xBB\xBF"
+         "10 shot a\n",
+         1, "UTF-8 byte-order mark"},
+        {"10 shot a\n20 move 1 2\r\r\n", 2, "carriage return inside the line"},
+        {"10 shot a\r20 shot b\r", 1, "carriage return inside the line"},
+        {"10 move 1 2\f\n", 1, "control character 0x0C in line"},
         {"10 shot a\n20 shot a\n", 2, "shot name 'a' is used twice"},
         {"10 shot a\n20 move 1 2\0 x\n"s, 2, "NUL byte"},
     };
@@ -116,6 +133,14 @@ TEST(RenderScript, LoadNamesAFileItCannotReadOrThatIsTooLarge) {
     EXPECT_FALSE(RenderScriptLoad(dir.File("none.script"), &actions, &error));
     EXPECT_EQ(error.Text(), dir.File("none.script") + ": cannot read: No such file or directory");
 
+    // Without a writer a FIFO's open would wait for ever; it is refused at once, as a folder is.
+    ASSERT_EQ(mkfifo(dir.File("fifo.script").c_str(), 0600), 0);
+    EXPECT_FALSE(RenderScriptLoad(dir.File("fifo.script"), &actions, &error));
+    EXPECT_EQ(error.Text(),
+              dir.File("fifo.script") + ": not a regular file (a FIFO, a device or a folder)");
+    EXPECT_FALSE(RenderScriptLoad(dir.Path(), &actions, &error));
+    EXPECT_NE(error.Text().find("not a regular file"), std::string::npos) << error.Text();
+
     dir.Write("big.script", std::string(kRenderMaxScriptBytes + 1, '\n'));
     EXPECT_FALSE(RenderScriptLoad(dir.File("big.script"), &actions, &error));
     EXPECT_NE(error.Text().find("larger than"), std::string::npos) << error.Text();
@@ -127,7 +152,7 @@ TEST(RenderScript, LoadNamesAFileItCannotReadOrThatIsTooLarge) {
 
 TEST(RenderOptions, ReadsEveryOptionInBothForms) {
     const std::vector<std::string> arguments = {
-        "--script", "s.script", "--out=shots", "--sheet", "sheet.png", "--frames=f",
+        "--script",    "s.script",         "--out=shots",  "--sheet",    "sheet.png", "--frames=f",
         "--work-area", "-100,0,1820,1040", "--plugin-log", "clicks.log", "skin"};
     RenderOptions options;
     std::string error;
@@ -149,6 +174,12 @@ TEST(RenderOptions, ReadsEveryOptionInBothForms) {
     EXPECT_EQ(defaults.outDir, ".");
     EXPECT_FALSE(defaults.workArea.has_value());
     EXPECT_EQ(RenderParseArguments({"skin", "--help"}, &defaults, &error), RenderCommand::Help);
+    EXPECT_FALSE(defaults.launch);
+
+    RenderOptions launching;
+    ASSERT_EQ(RenderParseArguments({"--launch", "skin"}, &launching, &error), RenderCommand::Run)
+        << error;
+    EXPECT_TRUE(launching.launch);
 }
 
 TEST(RenderOptions, RefusesBadCommandLines) {
@@ -172,6 +203,9 @@ TEST(RenderOptions, RefusesBadCommandLines) {
         {{"--work-area", "0,0,40000,10", "d"}, "must be L,T,R,B"},
         {{"--work-area", "a,b,c,d", "d"}, "must be L,T,R,B"},
         {{"--work-area", "0, 0,10,10", "d"}, "must be L,T,R,B"},
+        {{"--launch=yes", "d"}, "option '--launch' takes no value"},
+        {{"--launch", "d", "--launch"}, "option '--launch' given twice"},
+        {{"--launch", "--plugin-log", "log", "d"}, "not both"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

@@ -31,9 +31,11 @@ inline std::string ShellQuote(const std::string& text) {
 }
 
 // Runs the tool in `workDir` with `arguments`; standard error is kept in `workDir`/stderr.txt.
+// A run that waits on something instead of ending is stopped after two minutes (status 124).
 inline ToolRun RunRender(const std::vector<std::string>& arguments, const std::string& workDir) {
     const std::string errorsPath = workDir + "stderr.txt";
-    std::string command = "cd " + ShellQuote(workDir) + " && " + ShellQuote(QL_RENDER_EXE);
+    std::string command =
+        "cd " + ShellQuote(workDir) + " && timeout 120 " + ShellQuote(QL_RENDER_EXE);
     for (const std::string& argument : arguments) command += " " + ShellQuote(argument);
     command += " >/dev/null 2>" + ShellQuote(errorsPath);
     ToolRun run;
@@ -85,6 +87,17 @@ inline std::vector<std::string> FilesEndingIn(const std::string& folder,
                 name.compare(name.size() - ending.size(), ending.size(), ending) == 0) {
                 found.push_back(entry.path().string());
             }
+        }
+    }
+    return found;
+}
+
+// Files the tool leaves only while it writes: the temporary files of its pictures and texts.
+inline std::vector<std::string> TemporaryFiles(const std::string& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.path().filename().string().find(".tmp-") != std::string::npos) {
+            found.push_back(entry.path().string());
         }
     }
     return found;
