@@ -17,10 +17,10 @@ struct RenderOptions {
     std::string skinDir;     // stands for the executable's directory
     std::string scriptPath;  // empty: one shot "rest" after the rising animation
     std::string outDir = ".";
-    std::string sheetPath;  // empty: no contact sheet
-    std::string framesDir;  // empty: presented frames are not written
-    std::string pluginLog;  // empty: clicks are not written down
-    bool launch = false;    // clicks go to the skin folder's plug-in, which starts programs
+    std::string sheetPath;   // empty: no contact sheet
+    std::string framesDir;   // empty: presented frames are not written
+    std::string pluginLog;   // empty: clicks are not written down
+    bool launch = false;     // clicks go to the skin folder's plug-in, which starts programs
     std::optional<DockWorkArea> workArea;
 };
 

@@ -300,32 +300,15 @@ class Session {
 
     void Perform(const RenderAction& action) {
         switch (action.kind) {
-            case RenderActionKind::Move:
-                host_.PointerMove(action.x, action.y);
-                break;
-            case RenderActionKind::Down:
-                host_.PointerDown(action.x, action.y);
-                break;
-            case RenderActionKind::Up:
-                host_.PointerUp(action.x, action.y);
-                break;
-            case RenderActionKind::SecondaryDown:
-                host_.SecondaryDown(action.x, action.y);
-                break;
-            case RenderActionKind::TrayLeft:
-                host_.TrayLeftPress();
-                break;
-            case RenderActionKind::TrayRight:
-                host_.TrayRightPress();
-                break;
-            case RenderActionKind::MenuPortal:
-                host_.MenuPortal();
-                break;
-            case RenderActionKind::MenuExit:
-                host_.MenuExit();
-                break;
-            case RenderActionKind::Shot:
-                break;
+            case RenderActionKind::Move: host_.PointerMove(action.x, action.y); break;
+            case RenderActionKind::Down: host_.PointerDown(action.x, action.y); break;
+            case RenderActionKind::Up: host_.PointerUp(action.x, action.y); break;
+            case RenderActionKind::SecondaryDown: host_.SecondaryDown(action.x, action.y); break;
+            case RenderActionKind::TrayLeft: host_.TrayLeftPress(); break;
+            case RenderActionKind::TrayRight: host_.TrayRightPress(); break;
+            case RenderActionKind::MenuPortal: host_.MenuPortal(); break;
+            case RenderActionKind::MenuExit: host_.MenuExit(); break;
+            case RenderActionKind::Shot: break;
         }
         PluginLog::CatchUp();
     }

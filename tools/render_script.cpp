@@ -305,13 +305,13 @@ bool RenderScriptLoad(const std::string& path, std::vector<RenderAction>* action
     const int readErrno = std::ferror(stream) != 0 ? errno : 0;
     std::fclose(stream);
     if (readErrno != 0) {
-        *error =
-            RenderScriptError{path, 0, std::string("cannot read: ") + std::strerror(readErrno)};
+        *error = RenderScriptError{path, 0, std::string("cannot read: ") + std::strerror(readErrno)};
         return false;
     }
     if (tooLarge) {
-        *error = RenderScriptError{
-            path, 0, "larger than " + std::to_string(kRenderMaxScriptBytes) + " bytes"};
+        *error = RenderScriptError{path, 0,
+                                   "larger than " + std::to_string(kRenderMaxScriptBytes) +
+                                       " bytes"};
         return false;
     }
     return RenderScriptParse(text, path, actions, error);

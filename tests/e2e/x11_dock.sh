@@ -238,15 +238,21 @@ run_endings() {
     track "$dock_pid"
     wait_until 300 has_dock_window || fail "the run command showed no dock: $(cat "$work/run.log")"
     expect_dock shape "$bg" "$ref/rest.png" run-command
-    wait_for grep -q "^QuenLow, the demo dock, is up on display $DISPLAY. To quit: \"退出\" in its tray menu, its exit icon, or Ctrl+C here.\$" "$work/run.log" ||
+    local up="QuenLow, the demo dock, is up on display $DISPLAY. To quit: \"退出\" in its tray"
+    up+=" menu, its exit icon, or Ctrl+C here."
+    wait_for grep -qxF "$up" "$work/run.log" ||
         fail "the run command did not say that the dock is up: $(cat "$work/run.log")"
     pass "the run command shows the demo dock and says how to quit it"
 
     local status=0
     QL_BUILD_DIR="$build" timeout 300 "$root/scripts/run" >"$work/run-second.log" 2>&1 || status=$?
-    [ "$status" -eq 0 ] && [ "$(tail -n 1 "$work/run-second.log")" = "A QuenLow dock already runs on display $DISPLAY, so this one ended (one dock a display)." ] ||
-        fail "a second run command did not say that one runs (status $status): $(cat "$work/run-second.log")"
-    ! grep -q "is up on display" "$work/run-second.log" || fail "the second run command said it is up"
+    local already="A QuenLow dock already runs on display $DISPLAY, so this one ended"
+    already+=" (one dock a display)."
+    [ "$status" -eq 0 ] && [ "$(tail -n 1 "$work/run-second.log")" = "$already" ] ||
+        fail "a second run command did not say that one runs (status $status):" \
+            "$(cat "$work/run-second.log")"
+    ! grep -q "is up on display" "$work/run-second.log" ||
+        fail "the second run command said it is up"
     pass "a second run command says that a dock already runs on this display"
 
     # The demo settings name no portal: the menu's entry is there but opens nothing.

@@ -33,28 +33,19 @@ TEST(RenderTool, BadInputGetsItsMessageAndStatus2AndWritesNoPicture) {
         std::string message;
     };
     const Case cases[] = {
-        {"0 shot early\n10 move 100 100\n20 jump 1 2\n",
-         {QL_DEMO_DIR},
+        {"0 shot early\n10 move 100 100\n20 jump 1 2\n", {QL_DEMO_DIR},
          "%bad.script:3: unknown action 'jump'"},
         {"0 shot early\n10 move 1x 100\n", {QL_DEMO_DIR}, "%bad.script:2: X '1x' is not a"},
-        {"0 shot early\n10 move 1 70000\n",
-         {QL_DEMO_DIR},
-         "%bad.script:2: Y 70000 is out of range"},
-        {"0 shot early\n20 shot b\n10 shot c\n",
-         {QL_DEMO_DIR},
+        {"0 shot early\n10 move 1 70000\n", {QL_DEMO_DIR}, "%bad.script:2: Y 70000 is out of range"},
+        {"0 shot early\n20 shot b\n10 shot c\n", {QL_DEMO_DIR},
          "%bad.script:3: time 10 goes back before 20"},
         {"0 shot early\n", {"--out", "%file.txt", QL_DEMO_DIR}, "--out %file.txt: not a folder"},
-        {"0 shot early\n",
-         {"--out", "%file.txt/sub", QL_DEMO_DIR},
+        {"0 shot early\n", {"--out", "%file.txt/sub", QL_DEMO_DIR},
          "--out %file.txt/sub: cannot create the folder"},
         {"0 shot early\n", {"--frames", "%file.txt/f", QL_DEMO_DIR}, "--frames %file.txt/f: "},
-        {"0 shot early\n",
-         {"--sheet", "%file.txt/s.png", QL_DEMO_DIR},
-         "--sheet %file.txt/s.png: "},
+        {"0 shot early\n", {"--sheet", "%file.txt/s.png", QL_DEMO_DIR}, "--sheet %file.txt/s.png: "},
         {"0 shot early\n", {"--sheet", "%", QL_DEMO_DIR}, "--sheet %: a folder, not a file name"},
-        {"0 shot early\n",
-         {"--plugin-log", "%file.txt/log", QL_DEMO_DIR},
-         "--plugin-log %file.txt/"},
+        {"0 shot early\n", {"--plugin-log", "%file.txt/log", QL_DEMO_DIR}, "--plugin-log %file.txt/"},
         {"10 move 1 1\n", {"--sheet", "%s.png", QL_DEMO_DIR}, "the script takes no shot"},
         {"# nothing\n", {QL_DEMO_DIR}, "%bad.script: the script has no action"},
         {nullptr, {"--script", "%none.script", QL_DEMO_DIR}, "%none.script: cannot read"},
@@ -270,11 +261,11 @@ TEST(RenderTool, SessionTimingPluginLogFramesSheetAndEnd) {
               "3100 tray-left\n"
               "4500 menu exit\n"
               "5000 shot late\n");
-    const ToolRun run =
-        RunRender({"--script", dir.File("session.script"), "--out", dir.File("out"), "--frames",
-                   dir.File("frames"), "--sheet", dir.File("sheet/s.png"), "--plugin-log",
-                   dir.File("clicks.log"), QL_DEMO_DIR},
-                  dir.Path());
+    const ToolRun run = RunRender({"--script", dir.File("session.script"), "--out", dir.File("out"),
+                                   "--frames", dir.File("frames"), "--sheet",
+                                   dir.File("sheet/s.png"), "--plugin-log", dir.File("clicks.log"),
+                                   QL_DEMO_DIR},
+                                  dir.Path());
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_NE(run.errors.find("the program ended at 4500 ms; 1 later actions were not run"),
               std::string::npos)

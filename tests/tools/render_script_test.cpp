@@ -152,7 +152,7 @@ TEST(RenderScript, LoadNamesAFileItCannotReadOrThatIsTooLarge) {
 
 TEST(RenderOptions, ReadsEveryOptionInBothForms) {
     const std::vector<std::string> arguments = {
-        "--script",    "s.script",         "--out=shots",  "--sheet",    "sheet.png", "--frames=f",
+        "--script", "s.script", "--out=shots", "--sheet", "sheet.png", "--frames=f",
         "--work-area", "-100,0,1820,1040", "--plugin-log", "clicks.log", "skin"};
     RenderOptions options;
     std::string error;
