@@ -1,7 +1,7 @@
 # Helpers of the desktop end-to-end scenarios, sourced by each driver (x11_dock.sh,
-# win32_dock.sh): waiting, the processes a scenario starts, a virtual X server and a compositor,
-# screenshots and their comparison with the renderer's pictures, and window, tray and menu
-# lookups for the X11 dock and the Windows dock under Wine.
+# win32_dock.sh): waiting, the processes a scenario starts, a virtual X server, a compositor and
+# a session bus, screenshots and their comparison with the renderer's pictures, and window,
+# tray and menu lookups for the X11 dock and the Windows dock under Wine.
 #
 # A driver sets E2E_OUT, the folder for its logs and pictures, before it calls anything here.
 
@@ -118,6 +118,17 @@ start_compositor() {
     XCOMPMGR_PID=$!
     track "$XCOMPMGR_PID"
     wait_for compositor_running || fail "xcompmgr did not start"
+}
+
+# start_session_bus: a D-Bus session bus of its own, so that the scenario sees no service of
+# the desktop that runs it. Sets DBUS_SESSION_BUS_ADDRESS and BUS_PID.
+start_session_bus() {
+    dbus-daemon --session --nofork --nosyslog --print-address=3 3>"$E2E_OUT/bus" \
+        2>"$E2E_OUT/bus.log" &
+    BUS_PID=$!
+    track "$BUS_PID"
+    wait_for test -s "$E2E_OUT/bus" || fail "dbus-daemon did not start"
+    export DBUS_SESSION_BUS_ADDRESS=$(head -1 "$E2E_OUT/bus")
 }
 
 # ---- pictures --------------------------------------------------------------------------------

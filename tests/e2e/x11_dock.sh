@@ -25,10 +25,7 @@ trap e2e_stop_all EXIT
 
 # A session bus of its own, without a StatusNotifierWatcher: hiding uses the XEmbed tray whatever
 # the desktop that runs the tests has on its bus.
-dbus-daemon --session --nofork --nosyslog --print-address=3 3>"$work/bus" 2>"$work/bus.log" &
-track $!
-wait_for test -s "$work/bus" || fail "dbus-daemon did not start"
-export DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus")
+start_session_bus
 
 # The dock's window and its states.
 has_dock_window() { [ -n "$(x11_dock_window)" ]; }
