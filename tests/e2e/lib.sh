@@ -86,7 +86,7 @@ ended() {
     [ ! -e "/proc/$1" ] || grep -q '^State:[[:space:]]*Z' "/proc/$1/status" 2>/dev/null
 }
 
-# ---- the X server and the compositor ---------------------------------------------------------
+# ---- the X server, the compositor and the session bus ----------------------------------------
 
 # The desktop's colour: the root window's and, through the root pixmap it names, the one a
 # compositor paints, so the screen shows the same background whether or not a compositor has
