@@ -2,9 +2,9 @@
 # End-to-end scenarios of the Linux desktop host: the real dock on a virtual X server (Xvfb),
 # driven with xdotool, its screen read with ImageMagick's import, trayer as the tray manager. The
 # whole scenario runs twice over a wallpaper: with xcompmgr (the ARGB window) and without a
-# compositor (the shaped window, and a server without MIT-SHM). Screenshots are compared with quenlow-render's pictures
-# of the same moments, composited over the same background as the X server blends them
-# (screen_compare.py).
+# compositor (the shaped window, and a server without MIT-SHM). Screenshots are compared with
+# quenlow-render's pictures of the same moments, composited over the same background as the X
+# server blends them (screen_compare.py).
 # Usage: x11_dock.sh BUILD_DIR   (a build with quenlow, quenlow-render, the launcher, the
 # recording plug-in and the demo skin; scripts/test-x11 makes it and runs this)
 # Everything runs in a scratch copy of the demo folder in BUILD_DIR/x11-e2e, where the
