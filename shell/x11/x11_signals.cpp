@@ -15,12 +15,14 @@ volatile sig_atomic_t g_end = 0;
 volatile sig_atomic_t g_child = 0;
 volatile sig_atomic_t g_restart = 0;
 
-void OnSignal(int signo) {
+void OnSignal(int signo, siginfo_t* info, void*) {
     const int saved = errno;
     if (signo == SIGCHLD) {
         g_child = 1;
     } else if (signo == SIGHUP) {
-        g_restart = 1;  // ends the loop like SIGTERM; the program then starts itself again
+        // A hangup sent by a process (kill, the launchers tool) ends the loop and asks for a new
+        // start; one the kernel sends because the terminal went away only ends it.
+        if (info == nullptr || info->si_code <= 0) g_restart = 1;
         g_end = 1;
     } else if (signo != SIGPIPE) {
         g_end = 1;
@@ -36,10 +38,11 @@ void OnSignal(int signo) {
 
 bool SignalsInstall() {
     if (g_pipe[0] < 0 && pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    g_restart = 0;  // a forked copy starts with nothing asked
     struct sigaction action {};
-    action.sa_handler = OnSignal;
+    action.sa_sigaction = OnSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    action.sa_flags = SA_RESTART | SA_SIGINFO;
     for (const int signo : {SIGINT, SIGTERM, SIGHUP, SIGCHLD, SIGPIPE}) sigaction(signo, &action, nullptr);
     return true;
 }

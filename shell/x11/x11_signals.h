@@ -1,6 +1,6 @@
 // The signals the loop acts on, turned into bytes on a pipe that poll() watches: SIGINT and
-// SIGTERM end the program as its menu's exit does, SIGHUP too but asks for a new start with
-// the settings as they are now, SIGCHLD collects the portal opener. Signals
+// SIGTERM end the program as its menu's exit does, SIGHUP too but (when a process sent it, not
+// the kernel for a closed terminal) asks for a new start with the settings as they are now, SIGCHLD collects the portal opener. Signals
 // are caught, never blocked or ignored, because dispositions and the mask are what a started
 // program inherits: caught signals go back to their defaults across exec, blocked or ignored
 // ones would stay so in every program the dock launches.

@@ -5,12 +5,17 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "dock/scratch_dir.h"
+#include "tests/child_process.h"
 
 extern char** environ;
 
@@ -47,6 +52,42 @@ TEST(Signals, EndAndChildSignalsWakeTheLoop) {
     }
     raise(SIGPIPE);  // survives, and is no reason to wake
     EXPECT_FALSE(Readable(SignalsDescriptor()));
+}
+
+// Closing the terminal a dock was started from (the kernel's hangup of the session whose
+// controlling terminal it is) ends the dock; only a hangup sent by a process restarts it.
+TEST(Signals, ATerminalsHangupEndsWithoutAskingForARestart) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string slave = ptsname(master);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = test::StartChild([&] {
+        close(ready[0]);
+        close(master);  // the parent's close alone must end the terminal
+        if (setsid() < 0 || !SignalsInstall()) return 1;
+        const int tty = open(slave.c_str(), O_RDWR);  // becomes the session's terminal
+        if (tty < 0) return 2;
+        [[maybe_unused]] const ssize_t told = write(ready[1], "r", 1);
+        pollfd p{SignalsDescriptor(), POLLIN, 0};
+        int woke = -1;
+        do woke = poll(&p, 1, 30000);
+        while (woke < 0 && errno == EINTR);  // the handler interrupts the wait
+        if (woke != 1) return 3;
+        const SignalsSeen seen = SignalsTake();
+        return seen.end ? (SignalsRestartAsked() ? 11 : 10) : 4;
+    });
+    close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    close(master);  // the terminal goes away
+    const test::ChildOutcome outcome = test::WaitChild(child, std::chrono::seconds(60));
+    ASSERT_TRUE(outcome.finished);
+    ASSERT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.status, 10);  // ended, no restart
 }
 
 // The signal masks of a /proc status text: blocked and ignored.
