@@ -1,4 +1,5 @@
-// The dock on a Linux desktop.
+// The dock on a Linux desktop: on Wayland where the compositor offers the layer shell, else on
+// X11.
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,12 +9,19 @@
 #include "dock/running_dock.h"
 #include "shell/x11/x11_app.h"
 #include "shell/x11/x11_signals.h"
+#ifdef QL_WAYLAND_HOST
+#include "shell/wayland/wayland_program.h"
+#endif
 
 int main(int argc, char** argv) {
     if (const auto ended = ql::DockStartProgram(argc, argv)) return *ended;
     const std::string folder = ql::DockFolder();
     ql::RunningDockAnnounce(folder);
+#ifdef QL_WAYLAND_HOST
+    const int status = ql::wayland::RunLinuxProgram(ql::x11::RunDockProgram);
+#else
     const int status = ql::x11::RunDockProgram();
+#endif
     if (status != 0 || !ql::x11::SignalsRestartAsked()) {
         ql::RunningDockWithdraw(folder);
         return status;

@@ -1,0 +1,239 @@
+#include "shell/wayland/wayland_app.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "dock/config.h"
+#include "dock/input.h"
+#include "dock/scene.h"
+#include "dock/title.h"
+#include "engine/runtime/engine.h"
+#include "shell/wayland/wayland_connection.h"
+#include "shell/wayland/wayland_host.h"
+#include "shell/wayland/wayland_outputs.h"
+#include "shell/wayland/wayland_place.h"
+#include "shell/wayland/wayland_pointer.h"
+#include "shell/wayland/wayland_window.h"
+#include "shell/x11/x11_instance.h"
+#include "shell/x11/x11_pump.h"
+#include "shell/x11/x11_signals.h"
+#include "shell/x11/x11_timer.h"
+
+namespace ql::wayland {
+namespace {
+
+using x11::MonotonicMs;
+
+// The single-instance key: the compositor's socket, as WAYLAND_DISPLAY names it (a name in
+// XDG_RUNTIME_DIR or a path).
+std::string DisplayKey() {
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    std::string display = name != nullptr && name[0] != '\0' ? name : "wayland-0";
+    if (display[0] != '/') {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        display = std::string(runtime != nullptr ? runtime : "") + "/" + display;
+    }
+    std::string key = "wayland" + display;
+    // A dot would end the "number" there.
+    for (char& c : key) {
+        if (c == '.') c = '_';
+    }
+    return key;
+}
+
+class App {
+  public:
+    App()
+        : host_(
+              window_, [this] { WakePump(); }, [this] { quit_ = true; }),
+          pointer_({[this](const wl_surface* s) { return window_.Owns(s); },
+                    [this](wl_fixed_t x, wl_fixed_t y) {
+                        host_.Motion(x, y, pointer_.HasRelativeMotion());
+                    },
+                    [this] { host_.Leave(); },
+                    [this](uint32_t button, bool pressed) { host_.Button(button, pressed); },
+                    [this](wl_fixed_t dx, wl_fixed_t dy) { host_.RelativeMotion(dx, dy); }}) {}
+    ~App();
+
+    int Run();
+
+  private:
+    bool Start();
+    bool Loop();
+    bool Wait();
+    void RunTimers();
+    void ReopenIfClosed();
+    void WakePump();
+
+    static void Present(const Rect16* rect);
+    static App* presenting_;
+
+    Outputs outputs_;
+    Connection c_;
+    DockWindow window_{c_};
+    WaylandHost host_;
+    SeatPointer pointer_;
+    x11::PeriodicTimer pump_{kPumpPeriodMs};
+    bool quit_ = false;
+    bool alwaysOnTop_ = false;
+};
+
+App* App::presenting_ = nullptr;
+
+App::~App() {
+    presenting_ = nullptr;
+    DockInstallHost(nullptr);
+}
+
+void App::Present(const Rect16* rect) {
+    if (presenting_ != nullptr) presenting_->window_.Present(EngineFrameView(), *rect);
+}
+
+int App::Run() {
+    if (!Start()) return 1;
+    if (quit_) return 0;
+    if (!Loop()) {
+        std::fputs("quenlow: lost the connection to the Wayland compositor\n", stderr);
+        return 1;
+    }
+    return 0;
+}
+
+bool App::Start() {
+    // Read as a display name, the key is a display "number" starting with "wayland": it never
+    // meets an X display's.
+    if (x11::InstanceTake(getuid(), DisplayKey(), std::getenv("XDG_RUNTIME_DIR")) ==
+        x11::InstanceOutcome::AlreadyRunning) {
+        quit_ = true;
+        return true;
+    }
+    x11::SignalsInstall();
+
+    c_.seatChanged = [this](wl_seat* seat) { pointer_.SetSeat(seat, c_.relativePointers); };
+    if (!ConnectionOpen(&c_, &outputs_)) {
+        const char* name = std::getenv("WAYLAND_DISPLAY");
+        std::fprintf(stderr, "quenlow: no Wayland compositor with the layer shell at \"%s\"\n",
+                     name != nullptr ? name : "");
+        return false;
+    }
+    DockInstallHost(&host_);
+    // The layer the dock goes on decides which panels' zones its free area leaves out, so the
+    // settings are read first with the free area of the top layer, which the overlay shares.
+    wl_output* output = outputs_.First();
+    const std::optional<DockWorkArea> area = ProbeFreeArea(c_, output, DockLayer(false));
+    if (area) host_.SetStartArea(*area);
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t alwaysOnTop = 0;
+    DockLoadConfig(&width, &height, &left, &top, &alwaysOnTop);
+    alwaysOnTop_ = alwaysOnTop != 0;
+    if (!window_.Create(output, host_.WorkArea(), {left, top, width, height}, alwaysOnTop_)) {
+        std::fputs("quenlow: the window's buffers could not be had\n", stderr);
+        return false;
+    }
+
+    EngineSetEventHandler(DockHandleEvent);
+    presenting_ = this;
+    EngineSetPresent(Present);
+    if (EngineStart(width, height, nullptr) != 0) {
+        std::fputs("quenlow: the engine could not start\n", stderr);
+        return false;
+    }
+    // The first show: the pump starts, the scene and the title are built.
+    pump_.Start(MonotonicMs());
+    DockBuildScene();
+    DockInitTitle();
+    return true;
+}
+
+// False when the connection was lost.
+bool App::Loop() {
+    while (!quit_) {
+        if (wl_display_dispatch_pending(c_.display) < 0) return false;
+        if (quit_) break;
+        RunTimers();
+        if (quit_) break;
+        ReopenIfClosed();
+        window_.CommitIfDue();
+        if (!Wait()) return false;
+    }
+    wl_display_flush(c_.display);
+    return !ConnectionLost(c_);
+}
+
+void App::RunTimers() {
+    const int64_t now = MonotonicMs();
+    if (pump_.Take(now)) {
+        host_.FlushMotion();
+        EnginePump();
+        if (!x11::EngineHasWork()) pump_.Stop();
+    }
+    if (!quit_ && host_.CursorPollTimer().Take(now)) host_.PollCursor();
+}
+
+// Reads what the compositor sent, or sleeps until the next deadline or a signal. False when
+// the connection failed.
+bool App::Wait() {
+    while (wl_display_prepare_read(c_.display) != 0) {
+        if (wl_display_dispatch_pending(c_.display) < 0) return false;
+    }
+    if (wl_display_flush(c_.display) < 0 && errno != EAGAIN) {
+        wl_display_cancel_read(c_.display);
+        return false;
+    }
+    const int signals = x11::SignalsDescriptor();
+    pollfd fds[2] = {{wl_display_get_fd(c_.display), POLLIN, 0}, {signals, POLLIN, 0}};
+    const int timeout =
+        x11::PollTimeout(MonotonicMs(), pump_.Deadline(), host_.CursorPollTimer().Deadline());
+    const int ready = poll(fds, signals >= 0 ? 2 : 1, timeout);
+    if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+        if (wl_display_read_events(c_.display) < 0) return false;
+    } else {
+        wl_display_cancel_read(c_.display);
+    }
+    if (ready > 0 && signals >= 0 && (fds[1].revents & POLLIN) != 0) {
+        if (x11::SignalsTake().end) quit_ = true;  // SIGINT, SIGTERM: the exit icon's ending
+    }
+    return !ConnectionLost(c_);
+}
+
+// A closed surface (its output went away) comes back on the first output that remains, at its
+// place when that lies in the output's free area, else where a dock without a stored place goes.
+void App::ReopenIfClosed() {
+    if (!window_.Closed()) return;
+    wl_output* output = outputs_.First();
+    if (output == nullptr) return;  // until an output comes
+    const std::optional<DockWorkArea> area = ProbeFreeArea(c_, output, DockLayer(alwaysOnTop_));
+    if (!area) return;
+    DockWindowPlace place = window_.Place();
+    if (!PlaceLiesInside(place, *area)) {
+        place.left = area->left + (area->right - area->left - place.width) / 2;
+        place.top = area->bottom - place.height;
+    }
+    window_.Recreate(output, *area, place);
+}
+
+void App::WakePump() {
+    if (pump_.Running()) return;
+    // A step with nothing queued and no timer running changes nothing but the timers' clock,
+    // which so catches up on the idle time: a timer that the coming input starts is credited
+    // only the time from now on, as with a pump that never slept.
+    EnginePump();
+    pump_.Start(MonotonicMs());
+}
+
+}  // namespace
+
+int RunDockProgram() {
+    App app;
+    return app.Run();
+}
+
+}  // namespace ql::wayland

@@ -1,0 +1,13 @@
+// The dock on a Wayland compositor with the layer shell: one thread, one loop that waits in
+// poll() on the compositor's connection and the signal descriptor until the next deadline, runs
+// the 10 ms pump step and the 40 ms cursor poll on time, dispatches the compositor's events to
+// the dock and commits the window's latest picture when the compositor is ready for it.
+#pragma once
+
+namespace ql::wayland {
+
+// Runs the dock until it ends; the process's exit status. A second instance for the same user
+// and compositor returns 0 at once, silently.
+int RunDockProgram();
+
+}  // namespace ql::wayland

@@ -1,0 +1,56 @@
+#include "shell/wayland/wayland_surface.h"
+
+namespace ql::wayland {
+
+uint32_t DockLayer(bool alwaysOnTop) {
+    return alwaysOnTop ? ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY : ZWLR_LAYER_SHELL_V1_LAYER_TOP;
+}
+
+const zwlr_layer_surface_v1_listener LayerSurface::kListener = {LayerSurface::OnConfigure,
+                                                                LayerSurface::OnClosed};
+
+void LayerSurface::OnConfigure(void* data, zwlr_layer_surface_v1* surface, uint32_t serial,
+                               uint32_t, uint32_t) {
+    // The size was set and nothing is stretched: whatever the compositor suggests, the window
+    // keeps its size, as the protocol allows for a surface that is not anchored to both edges.
+    zwlr_layer_surface_v1_ack_configure(surface, serial);
+    static_cast<LayerSurface*>(data)->configured_ = true;
+}
+
+void LayerSurface::OnClosed(void* data, zwlr_layer_surface_v1*) {
+    static_cast<LayerSurface*>(data)->closed_ = true;
+}
+
+void LayerSurface::Create(Connection& c, wl_output* output, uint32_t layer, int32_t width,
+                          int32_t height, LayerMargins margins) {
+    Destroy();
+    output_ = output;
+    surface_ = wl_compositor_create_surface(c.compositor);
+    layer_ =
+        zwlr_layer_shell_v1_get_layer_surface(c.layerShell, surface_, output, layer, "quenlow");
+    zwlr_layer_surface_v1_add_listener(layer_, &kListener, this);
+    zwlr_layer_surface_v1_set_size(layer_, static_cast<uint32_t>(width),
+                                   static_cast<uint32_t>(height));
+    zwlr_layer_surface_v1_set_anchor(
+        layer_, ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
+    zwlr_layer_surface_v1_set_exclusive_zone(layer_, 0);
+    zwlr_layer_surface_v1_set_keyboard_interactivity(layer_, 0);
+    SetMargins(margins);
+    wl_surface_commit(surface_);
+}
+
+void LayerSurface::Destroy() {
+    if (layer_ != nullptr) zwlr_layer_surface_v1_destroy(layer_);
+    if (surface_ != nullptr) wl_surface_destroy(surface_);
+    layer_ = nullptr;
+    surface_ = nullptr;
+    output_ = nullptr;
+    configured_ = false;
+    closed_ = false;
+}
+
+void LayerSurface::SetMargins(LayerMargins margins) {
+    zwlr_layer_surface_v1_set_margin(layer_, 0, 0, margins.bottom, margins.left);
+}
+
+}  // namespace ql::wayland

@@ -1,0 +1,55 @@
+// The dock's layer surface: on the top layer (overlay when the dock stays above everything),
+// anchored to the bottom and left edges of its output's free area and placed by its margins,
+// exclusive zone 0 (it takes no room from other windows), never taking the keyboard.
+#pragma once
+
+#include <wayland-client.h>
+
+#include <cstdint>
+
+#include "shell/wayland/wayland_connection.h"
+#include "shell/wayland/wayland_place.h"
+
+namespace ql::wayland {
+
+// The layer a dock goes on.
+uint32_t DockLayer(bool alwaysOnTop);
+
+class LayerSurface {
+  public:
+    LayerSurface() = default;
+    ~LayerSurface() { Destroy(); }
+    LayerSurface(const LayerSurface&) = delete;
+    LayerSurface& operator=(const LayerSurface&) = delete;
+
+    // Creates the surface on `output` (the compositor's choice when none) with its size and
+    // margins and commits it without a buffer; the compositor's configure follows.
+    void Create(Connection& c, wl_output* output, uint32_t layer, int32_t width, int32_t height,
+                LayerMargins margins);
+    void Destroy();
+
+    wl_surface* Surface() const { return surface_; }
+    bool Exists() const { return surface_ != nullptr; }
+    // The first configure was acknowledged: buffers may be attached.
+    bool Configured() const { return configured_; }
+    // The compositor closed the surface (its output went away): it shows nothing any more.
+    bool Closed() const { return closed_; }
+    wl_output* Output() const { return output_; }
+
+    // Takes effect with the next commit.
+    void SetMargins(LayerMargins margins);
+
+  private:
+    static void OnConfigure(void* data, zwlr_layer_surface_v1* surface, uint32_t serial,
+                            uint32_t width, uint32_t height);
+    static void OnClosed(void* data, zwlr_layer_surface_v1* surface);
+    static const zwlr_layer_surface_v1_listener kListener;
+
+    wl_surface* surface_ = nullptr;
+    zwlr_layer_surface_v1* layer_ = nullptr;
+    wl_output* output_ = nullptr;
+    bool configured_ = false;
+    bool closed_ = false;
+};
+
+}  // namespace ql::wayland

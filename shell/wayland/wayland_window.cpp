@@ -1,0 +1,107 @@
+#include "shell/wayland/wayland_window.h"
+
+#include "engine/raster/premultiply.h"
+#include "engine/raster/simd.h"
+#include "engine/scene/frame_extents.h"
+
+namespace ql::wayland {
+
+const wl_callback_listener DockWindow::kFrameListener = {DockWindow::OnFrameDone};
+
+DockWindow::~DockWindow() {
+    if (frame_ != nullptr) wl_callback_destroy(frame_);
+    if (input_ != nullptr) wl_region_destroy(input_);
+}
+
+bool DockWindow::Create(wl_output* output, const DockWorkArea& area, const DockWindowPlace& place,
+                        bool alwaysOnTop) {
+    if (!buffers_.Create(c_.shm, place.width, place.height)) return false;
+    layer_ = DockLayer(alwaysOnTop);
+    place_ = place;
+    bits_.assign(static_cast<size_t>(place.width) * static_cast<size_t>(place.height), 0);
+    rows_.Reset(place.width, place.height);
+    input_ = wl_compositor_create_region(c_.compositor);  // empty: nothing is drawn yet
+    Recreate(output, area, place);
+    return true;
+}
+
+void DockWindow::Recreate(wl_output* output, const DockWorkArea& area,
+                          const DockWindowPlace& place) {
+    if (frame_ != nullptr) wl_callback_destroy(frame_);
+    frame_ = nullptr;
+    area_ = area;
+    place_ = place;
+    surface_.Create(c_, output, layer_, place_.width, place_.height,
+                    MarginsForPlace(place_, area_));
+    // A new surface shows nothing of the old one: the whole picture goes with its first commit.
+    damage_.Clear();
+    damage_.Add({0, 0, static_cast<int16_t>(place_.width), static_cast<int16_t>(place_.height)});
+    inputChanged_ = true;
+    moved_ = false;
+}
+
+void DockWindow::Move(int32_t left, int32_t top) {
+    if (left == place_.left && top == place_.top) return;
+    place_.left = left;
+    place_.top = top;
+    moved_ = true;
+}
+
+void DockWindow::Present(const Pixel* frame, const Rect16& rect) {
+    if (frame == nullptr || bits_.empty()) return;
+    shape_.Begin(rect.left, rect.top, rect.right, 1, SimdLevelActive());
+    for (int16_t y = rect.top; y < rect.bottom; ++y) {
+        const RowExtent span = rows_.Present(y, rect.left, rect.right, SceneFrameRowExtent(y));
+        if (!RowExtentIsEmpty(span)) {
+            const Rect16 part{span.left, y, span.right, static_cast<int16_t>(y + 1)};
+            PremultiplyRect(frame, bits_.data(), place_.width, &part);
+        }
+        shape_.AddRow(bits_.data() + static_cast<size_t>(y) * static_cast<size_t>(place_.width),
+                      span.left, span.right);
+    }
+    const std::vector<x11::ShapeRect>& runs = shape_.Finish();
+    if (!RectEqual(&rect, &lastShapeBox_) || runs != lastShape_) {
+        UpdateInputRegion(rect, runs);
+        lastShapeBox_ = rect;
+        lastShape_ = runs;
+    }
+    damage_.Add(rect);
+}
+
+void DockWindow::UpdateInputRegion(const Rect16& rect, const std::vector<x11::ShapeRect>& runs) {
+    wl_region_subtract(input_, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    for (const x11::ShapeRect& r : runs) wl_region_add(input_, r.x, r.y, r.width, r.height);
+    inputChanged_ = true;
+}
+
+void DockWindow::CommitIfDue() {
+    if (!surface_.Exists() || !surface_.Configured() || surface_.Closed() || frame_ != nullptr) {
+        return;
+    }
+    if (damage_.Empty() && !moved_ && !inputChanged_) return;
+    wl_surface* surface = surface_.Surface();
+    if (!damage_.Empty()) {
+        wl_buffer* buffer = buffers_.Take(bits_.data(), damage_.Bounds());
+        if (buffer == nullptr) return;  // a release comes, and this commit with it
+        wl_surface_attach(surface, buffer, 0, 0);
+        for (const Rect16& r : damage_.Rects()) {
+            wl_surface_damage_buffer(surface, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        }
+        damage_.Clear();
+    }
+    if (inputChanged_) wl_surface_set_input_region(surface, input_);
+    inputChanged_ = false;
+    if (moved_) surface_.SetMargins(MarginsForPlace(place_, area_));
+    moved_ = false;
+    frame_ = wl_surface_frame(surface);
+    wl_callback_add_listener(frame_, &kFrameListener, this);
+    wl_surface_commit(surface);
+}
+
+void DockWindow::OnFrameDone(void* data, wl_callback* callback, uint32_t) {
+    auto* window = static_cast<DockWindow*>(data);
+    wl_callback_destroy(callback);
+    if (window->frame_ == callback) window->frame_ = nullptr;
+}
+
+}  // namespace ql::wayland

@@ -1,0 +1,82 @@
+// The dock's window on Wayland: its layer surface, the window bitmap (the whole window in
+// premultiplied form) and the buffers it reaches the compositor in. Presents only premultiply
+// into the bitmap and note what changed; a commit carries the latest picture, at most one per
+// compositor frame (the frame callback paces them), damaging only what changed, with the input
+// region following the picture's alpha so that transparent pixels let the pointer through.
+#pragma once
+
+#include <wayland-client.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "dock/host.h"
+#include "engine/foundation/geometry.h"
+#include "engine/raster/surface.h"
+#include "shell/wayland/wayland_buffers.h"
+#include "shell/wayland/wayland_connection.h"
+#include "shell/wayland/wayland_damage.h"
+#include "shell/wayland/wayland_place.h"
+#include "shell/wayland/wayland_surface.h"
+#include "shell/x11/x11_alpha_shape.h"
+#include "shell/x11/x11_bitmap_rows.h"
+
+namespace ql::wayland {
+
+class DockWindow {
+  public:
+    explicit DockWindow(Connection& connection) : c_(connection) {}
+    ~DockWindow();
+    DockWindow(const DockWindow&) = delete;
+    DockWindow& operator=(const DockWindow&) = delete;
+
+    // The window at `place` (in `area`, the free area of `output`), fully transparent until
+    // the first present. False when its buffers cannot be had.
+    bool Create(wl_output* output, const DockWorkArea& area, const DockWindowPlace& place,
+                bool alwaysOnTop);
+    // A new surface on `output` with the picture as it stands, at `place` in its free area.
+    void Recreate(wl_output* output, const DockWorkArea& area, const DockWindowPlace& place);
+    // The surface was closed, or it was never made again after that.
+    bool Closed() const { return !surface_.Exists() || surface_.Closed(); }
+    wl_output* Output() const { return surface_.Output(); }
+    bool Owns(const wl_surface* surface) const {
+        return surface != nullptr && surface == surface_.Surface();
+    }
+
+    DockWindowPlace Place() const { return place_; }
+    DockWorkArea Area() const { return area_; }
+    // Moves the window with the next commit.
+    void Move(int32_t left, int32_t top);
+
+    // Premultiplies `rect` of the frame (the engine's FrameBuffer) into the bitmap and notes it
+    // for the next commit, with that part of the input region.
+    void Present(const Pixel* frame, const Rect16& rect);
+    // Commits what changed since the last commit, unless the last commit's frame has not been
+    // shown yet or every buffer is still held: the next call after that carries it then.
+    void CommitIfDue();
+
+  private:
+    void CreateSurface(wl_output* output);
+    void UpdateInputRegion(const Rect16& rect, const std::vector<x11::ShapeRect>& runs);
+    static void OnFrameDone(void* data, wl_callback* callback, uint32_t time);
+    static const wl_callback_listener kFrameListener;
+
+    Connection& c_;
+    LayerSurface surface_;
+    ShmBuffers buffers_;
+    uint32_t layer_ = 0;
+    DockWorkArea area_{};
+    DockWindowPlace place_{};
+    std::vector<Pixel> bits_;
+    x11::BitmapRows rows_;
+    x11::AlphaShapeBuilder shape_;
+    Rect16 lastShapeBox_{};
+    std::vector<x11::ShapeRect> lastShape_;
+    wl_region* input_ = nullptr;  // the input region as it stands; copied by each set
+    bool inputChanged_ = false;
+    DamageList damage_;
+    bool moved_ = false;
+    wl_callback* frame_ = nullptr;
+};
+
+}  // namespace ql::wayland
