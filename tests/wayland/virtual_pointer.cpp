@@ -1,7 +1,8 @@
 // A virtual pointer for the end-to-end tests: the headless compositor's seat has no pointer
 // until a client makes one. Runs the commands given on the command line, then exits (the
 // pointer goes with it, and the seat loses the capability again); without commands it reads
-// them from standard input, a line at a time, until its end:
+// them from standard input, a line at a time, until its end, and answers each line with "done"
+// once the compositor has seen its commands:
 //   virtual_pointer WIDTH HEIGHT [COMMAND...]
 //   move X Y      the pointer to (X, Y) of the layout WIDTH × HEIGHT
 //   down|up B     press or release button B: left or right
@@ -119,6 +120,9 @@ int main(int argc, char** argv) {
             std::vector<std::string> commands;
             for (std::string w; words >> w;) commands.push_back(w);
             ok = Run(display, pointer, width, height, commands);
+            // The line's commands have all reached the compositor.
+            if (ok) std::printf("done\n");
+            std::fflush(stdout);
         }
     }
     if (!ok) return 2;
