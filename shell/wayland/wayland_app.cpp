@@ -8,11 +8,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "dock/animation.h"
 #include "dock/config.h"
 #include "dock/input.h"
+#include "dock/paths.h"
+#include "dock/portal.h"
 #include "dock/scene.h"
 #include "dock/title.h"
 #include "engine/runtime/engine.h"
+#include "shell/sni/status_notifier.h"
 #include "shell/wayland/wayland_connection.h"
 #include "shell/wayland/wayland_host.h"
 #include "shell/wayland/wayland_outputs.h"
@@ -20,6 +24,7 @@
 #include "shell/wayland/wayland_pointer.h"
 #include "shell/wayland/wayland_window.h"
 #include "shell/x11/x11_instance.h"
+#include "shell/x11/x11_portal.h"
 #include "shell/x11/x11_pump.h"
 #include "shell/x11/x11_signals.h"
 #include "shell/x11/x11_timer.h"
@@ -50,7 +55,8 @@ class App {
   public:
     App()
         : host_(
-              window_, [this] { WakePump(); }, [this] { quit_ = true; }),
+              window_, [this] { WakePump(); }, [this] { quit_ = true; },
+              [this] { return HideToTray(); }),
           pointer_({[this](const wl_surface* s) { return window_.Owns(s); },
                     [this](wl_fixed_t x, wl_fixed_t y) {
                         host_.Motion(x, y, pointer_.HasRelativeMotion());
@@ -69,6 +75,9 @@ class App {
     void RunTimers();
     void ReopenIfClosed();
     void WakePump();
+    bool HideToTray();
+    void RestoreFromTray();
+    sni::ItemActions ItemActions();
 
     static void Present(const Rect16* rect);
     static App* presenting_;
@@ -78,6 +87,10 @@ class App {
     DockWindow window_{c_};
     WaylandHost host_;
     SeatPointer pointer_;
+    // The only tray a Wayland desktop has; without a watcher and a host hiding fails and the
+    // window stays shown.
+    sni::StatusNotifier item_{ItemActions()};
+    std::string portal_;
     x11::PeriodicTimer pump_{kPumpPeriodMs};
     bool quit_ = false;
     bool alwaysOnTop_ = false;
@@ -97,7 +110,9 @@ void App::Present(const Rect16* rect) {
 int App::Run() {
     if (!Start()) return 1;
     if (quit_) return 0;
-    if (!Loop()) {
+    const bool kept = Loop();
+    item_.Hide();  // no icon is left behind
+    if (!kept) {
         std::fputs("quenlow: lost the connection to the Wayland compositor\n", stderr);
         return 1;
     }
@@ -122,6 +137,9 @@ bool App::Start() {
         return false;
     }
     DockInstallHost(&host_);
+    portal_ = DockReadPortalAddress(DockIniPath());
+    item_.SetPortalEnabled(!portal_.empty());
+    item_.Connect();  // without a session bus there is no tray
     // The layer the dock goes on decides which panels' zones its free area leaves out, so the
     // settings are read first with the free area of the top layer, which the overlay shares.
     wl_output* output = outputs_.First();
@@ -188,26 +206,35 @@ bool App::Wait() {
         wl_display_cancel_read(c_.display);
         return false;
     }
-    const int signals = x11::SignalsDescriptor();
-    pollfd fds[2] = {{wl_display_get_fd(c_.display), POLLIN, 0}, {signals, POLLIN, 0}};
-    const int timeout =
-        x11::PollTimeout(MonotonicMs(), pump_.Deadline(), host_.CursorPollTimer().Deadline());
-    const int ready = poll(fds, signals >= 0 ? 2 : 1, timeout);
+    // A descriptor of -1 is left out by poll().
+    pollfd fds[3] = {{wl_display_get_fd(c_.display), POLLIN, 0},
+                     {x11::SignalsDescriptor(), POLLIN, 0},
+                     {item_.Descriptor(), item_.PollEvents(), 0}};
+    const int timeout = x11::PollTimeout(MonotonicMs(), pump_.Deadline(),
+                                         host_.CursorPollTimer().Deadline(), item_.Deadline());
+    const int ready = poll(fds, 3, timeout);
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
         if (wl_display_read_events(c_.display) < 0) return false;
     } else {
         wl_display_cancel_read(c_.display);
     }
-    if (ready > 0 && signals >= 0 && (fds[1].revents & POLLIN) != 0) {
-        if (x11::SignalsTake().end) quit_ = true;  // SIGINT, SIGTERM: the exit icon's ending
+    if (ready > 0 && (fds[1].revents & POLLIN) != 0) {
+        const x11::SignalsSeen seen = x11::SignalsTake();
+        if (seen.child) x11::ReapChildren();
+        if (seen.end) quit_ = true;  // SIGINT, SIGTERM: the exit icon's ending
+    }
+    const std::optional<int64_t> deadline = item_.Deadline();
+    if ((ready > 0 && fds[2].revents != 0) || (deadline && *deadline <= MonotonicMs())) {
+        item_.Process();
     }
     return !ConnectionLost(c_);
 }
 
-// A closed surface (its output went away) comes back on the first output that remains, at its
-// place when that lies in the output's free area, else where a dock without a stored place goes.
+// A closed surface (its output went away), or one hidden and shown again, comes back on the
+// first output that remains, at its place when that lies in the output's free area, else where
+// a dock without a stored place goes.
 void App::ReopenIfClosed() {
-    if (!window_.Closed()) return;
+    if (!window_.NeedsSurface()) return;
     wl_output* output = outputs_.First();
     if (output == nullptr) return;  // until an output comes
     const std::optional<DockWorkArea> area = ProbeFreeArea(c_, output, DockLayer(alwaysOnTop_));
@@ -218,6 +245,38 @@ void App::ReopenIfClosed() {
         place.top = area->bottom - place.height;
     }
     window_.Recreate(output, *area, place);
+}
+
+bool App::HideToTray() {
+    if (!item_.Show()) return false;
+    window_.Hide();
+    return true;
+}
+
+void App::RestoreFromTray() {
+    item_.Hide();
+    if (!window_.Hidden()) return;
+    window_.Show();
+    WakePump();
+    DockRestore();
+}
+
+// The item's clicks and menu act as on the other hosts. Its hosts show the exported menu; a
+// host that asks for a menu of the program's own gets none: a Wayland client cannot place one
+// at a point of the screen.
+sni::ItemActions App::ItemActions() {
+    sni::ItemActions actions;
+    actions.activate = [this] { RestoreFromTray(); };
+    actions.contextMenu = [](int32_t, int32_t) {};
+    actions.portal = [this] { x11::OpenPortal(portal_); };
+    actions.exit = [this] {
+        item_.Hide();
+        quit_ = true;
+    };
+    // The watcher, its hosts or the bus went away: the dock comes back rather than stay out
+    // of reach.
+    actions.lost = [this] { RestoreFromTray(); };
+    return actions;
 }
 
 void App::WakePump() {

@@ -28,9 +28,13 @@ inline constexpr int32_t kOutsideY = -32768;
 class WaylandHost final : public DockHost {
   public:
     // `wakePump` runs before anything is posted, so that a sleeping pump step comes back.
+    // `hideToTray` puts the icon into the tray and hides the window, or says it cannot.
     WaylandHost(DockWindow& window, std::function<void()> wakePump,
-                std::function<void()> endProgram)
-        : window_(window), wakePump_(std::move(wakePump)), endProgram_(std::move(endProgram)) {}
+                std::function<void()> endProgram, std::function<bool()> hideToTray)
+        : window_(window),
+          wakePump_(std::move(wakePump)),
+          endProgram_(std::move(endProgram)),
+          hideToTray_(std::move(hideToTray)) {}
 
     DockWorkArea WorkArea() const override;
     void StartCursorPoll() override;
@@ -41,8 +45,7 @@ class WaylandHost final : public DockHost {
     // A press on the surface keeps the pointer's events on it until the release: nothing to do.
     void CapturePointer() override {}
     void ReleasePointer() override {}
-    // No tray on Wayland yet: the window stays shown.
-    bool HideToTray() override { return false; }
+    bool HideToTray() override { return hideToTray_(); }
     void EndProgram() override;
 
     // The free area the window is placed in before the window exists.
@@ -67,6 +70,7 @@ class WaylandHost final : public DockHost {
     DockWindow& window_;
     std::function<void()> wakePump_;
     std::function<void()> endProgram_;
+    std::function<bool()> hideToTray_;
     DockWorkArea startArea_{0, 0, 1920, 1080};
     x11::PeriodicTimer poll_{kCursorPollPeriodMs};
     // The pointer in the free area's coordinates, in 1/256 pixels (the window's place plus the

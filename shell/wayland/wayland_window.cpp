@@ -40,6 +40,13 @@ void DockWindow::Recreate(wl_output* output, const DockWorkArea& area,
     moved_ = false;
 }
 
+void DockWindow::Hide() {
+    if (frame_ != nullptr) wl_callback_destroy(frame_);
+    frame_ = nullptr;
+    surface_.Destroy();
+    hidden_ = true;
+}
+
 void DockWindow::Move(int32_t left, int32_t top) {
     if (left == place_.left && top == place_.top) return;
     place_.left = left;

@@ -36,8 +36,13 @@ class DockWindow {
                 bool alwaysOnTop);
     // A new surface on `output` with the picture as it stands, at `place` in its free area.
     void Recreate(wl_output* output, const DockWorkArea& area, const DockWindowPlace& place);
-    // The surface was closed, or it was never made again after that.
-    bool Closed() const { return !surface_.Exists() || surface_.Closed(); }
+    // The surface was closed by the compositor, or shown again after a hide, and awaits a new
+    // one (Recreate).
+    bool NeedsSurface() const { return !hidden_ && (!surface_.Exists() || surface_.Closed()); }
+    // Hiding takes the surface away; showing has it made again at the window's place.
+    void Hide();
+    void Show() { hidden_ = false; }
+    bool Hidden() const { return hidden_; }
     wl_output* Output() const { return surface_.Output(); }
     bool Owns(const wl_surface* surface) const {
         return surface != nullptr && surface == surface_.Surface();
@@ -77,6 +82,7 @@ class DockWindow {
     DamageList damage_;
     bool moved_ = false;
     wl_callback* frame_ = nullptr;
+    bool hidden_ = false;
 };
 
 }  // namespace ql::wayland
