@@ -1,12 +1,19 @@
-// What the dock needs from the program that puts it on screen. Each host (Win32, X11, the
-// headless one for tests and tools) implements this interface and installs itself before the
-// dock runs. Calls go one way: the dock calls the installed host; hosts call the dock and the
-// engine.
+// What the dock needs from the program that puts it on screen. Each host (Win32, X11, Wayland,
+// the headless one for tests and tools) implements the virtual operations: window-system facts
+// and requests only. A dock session (dock/session.h) runs the dock on a host and installs it;
+// the dock then reaches the host through DockInstalledHost(). Calls go one way: the dock and
+// the session call the host; the host calls the session with what happened.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/foundation/geometry.h"
 
 namespace ql {
+
+class DockSession;
 
 // A rectangle of the desktop in screen pixels; right and bottom exclusive.
 struct DockWorkArea {
@@ -30,9 +37,14 @@ struct DockWindowPlace {
     int32_t height;
 };
 
+// The session's two periodic ticks.
+enum class SessionTick { Pump, CursorPoll };
+
 class DockHost {
   public:
     virtual ~DockHost() = default;
+
+    // ---- Window-system operations: each host implements these. ----
 
     // The desktop's work area: the screen less the task bars.
     virtual DockWorkArea WorkArea() const = 0;
@@ -40,34 +52,79 @@ class DockHost {
     // from the work area is kept on; a host that knows no more gives the work area.
     virtual DockWorkArea ScreenArea() const { return WorkArea(); }
 
-    // The 40 ms cursor poll: while it runs the host posts a pointer move whenever the cursor's
-    // client position differs from the last one it reported, also outside the window.
-    virtual void StartCursorPoll() = 0;
-    virtual void StopCursorPoll() = 0;
-
-    // The cursor's live position in client coordinates.
-    virtual DockPoint CursorPosition() const = 0;
+    // The cursor's live position in client coordinates, also outside the window; none where
+    // the window system does not tell (the session then knows only the pointer events).
+    virtual std::optional<DockPoint> QueryCursor() const = 0;
 
     // The window's current place and size.
     virtual DockWindowPlace WindowPlace() const = 0;
     // Moves the window to (left, top) without repainting it; the size stays.
     virtual void MoveWindow(int32_t left, int32_t top) = 0;
 
-    // While captured, every pointer release reaches the dock even when it happens outside
+    // While captured, every pointer release reaches the session even when it happens outside
     // the window, so a drag always ends.
     virtual void CapturePointer() = 0;
     virtual void ReleasePointer() = 0;
 
     // Puts the icon into the notification area and hides the window; false when the icon
     // could not be added, in which case the window stays shown.
-    virtual bool HideToTray() = 0;
+    virtual bool PutInTray() = 0;
+    // Removes the notification-area icon and shows the window; false when the icon could not
+    // be removed, in which case nothing changed and a later press tries again.
+    virtual bool TakeOutOfTray() = 0;
+    // Removes the notification-area icon if there is one (before the program ends).
+    virtual void RemoveTrayIcon() = 0;
+    // Opens the notification-area menu at the pointer; its portal entry only when enabled.
+    virtual void OpenTrayMenu(bool portalEnabled) = 0;
+    // Opens a checked web address in the user's browser; a failed start shows nothing.
+    virtual void OpenAddress(const std::string& address) = 0;
 
-    // Ends the program's run loop; nothing of the dock runs afterwards.
-    virtual void EndProgram() = 0;
+    // Brings `rect` of the FrameBuffer (EngineFrameView, straight alpha) to the screen: the
+    // host premultiplies it into its window bitmap and shows the window's picture. Called by
+    // the compositor with the scene lock held: it must not call back into the scene.
+    virtual void PresentRect(const Rect16& rect) = 0;
+
+    // Milliseconds on the clock the host waits by, wrapping at 32 bits; the engine's timers
+    // count by it too. The platform's tick count unless a host has a clock of its own.
+    virtual uint32_t NowMs() const;
+
+    // Ends the host's run loop; nothing of the dock runs afterwards.
+    virtual void EndRunLoop() = 0;
+
+    // A host driven by periodic system timers (window timers) runs the tick with the given
+    // period while it is on and calls DockSession::Tick on each; starting a tick that runs
+    // begins a new period. A host with a wait loop ignores this and asks
+    // DockSession::NextDeadline instead.
+    virtual void SetTicking(SessionTick tick, bool on, uint32_t periodMs);
+
+    // True when the pump may stop while nothing is queued and no animation runs (the host's
+    // loop then sleeps until input comes); false keeps it stepping every period.
+    virtual bool SleepsWhenIdle() const;
+
+    // The dock turned its cursor poll on or off (hosts that show or record it).
+    virtual void CursorPollChanged(bool on);
+
+    // ---- What the dock asks; the running session answers with the host. ----
+
+    // The 40 ms cursor poll: while it runs a pointer move is posted whenever the cursor's
+    // client position differs from the last one reported, also outside the window.
+    void StartCursorPoll();
+    void StopCursorPoll();
+    // The cursor's client position: the live one where the system has it, else the last point
+    // the session saw.
+    DockPoint CursorPosition() const;
+    // PutInTray, with the session's watch on the cursor ended while the window is away.
+    bool HideToTray();
+    // Ends the session, then the run loop.
+    void EndProgram();
+
+  private:
+    friend class DockSession;
+    DockSession* session_ = nullptr;  // set while a session runs on this host
 };
 
 // Installs the host the dock talks to; none restores the built-in stand-in. The host must
-// outlive its installation.
+// outlive its installation. A session installs its host itself.
 void DockInstallHost(DockHost* host);
 
 // The installed host, or a stand-in (a 1920 × 1080 work area, no window: every operation does

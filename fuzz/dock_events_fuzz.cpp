@@ -14,7 +14,7 @@
 #include <string>
 
 #include "dock/context.h"
-#include "dock/headless_host.h"
+#include "shell/headless/headless_host.h"
 #include "dock/launch.h"
 #include "dock/paths.h"
 

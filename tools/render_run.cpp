@@ -9,7 +9,7 @@
 
 #include "dock/config.h"
 #include "dock/context.h"
-#include "dock/headless_host.h"
+#include "shell/headless/headless_host.h"
 #include "dock/launch.h"
 #include "dock/paths.h"
 #include "engine/runtime/engine.h"

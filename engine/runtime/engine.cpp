@@ -83,6 +83,16 @@ void EnginePump() {
     if (TimersTick() == 1) SceneFlushDirty();
 }
 
+bool EngineHasWork() {
+    if (g_engine.events != nullptr && QueueNotEmpty(g_engine.events) != 0) return true;
+    for (const ListNode* node = PooledListFirst(TimerList()); node != nullptr;
+         node = PooledListNext(node)) {
+        const auto* timer = static_cast<const AnimTimer*>(node);
+        if (timer->removed == 0 && timer->running != 0) return true;
+    }
+    return false;
+}
+
 Pixel* EngineFrameBuffer() {
     FrameExtentsForget();
     return Scene().frameBuffer;

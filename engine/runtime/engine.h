@@ -50,6 +50,10 @@ ResultCode EnginePostSecondaryDown(int32_t x, int32_t y);
 
 void EnginePump();
 
+// Whether a pump step would act on anything: a queued event or a running timer (paused timers
+// make no steps). Without either a host may let its pump sleep until the next input.
+bool EngineHasWork();
+
 // The FrameBuffer for writing: what composition knows of where the frame holds the background
 // is dropped until the next recomposition of the whole frame.
 Pixel* EngineFrameBuffer();

@@ -25,7 +25,6 @@
 #include "shell/wayland/wayland_window.h"
 #include "shell/x11/x11_instance.h"
 #include "shell/x11/x11_portal.h"
-#include "shell/x11/x11_pump.h"
 #include "shell/x11/x11_signals.h"
 #include "shell/x11/x11_timer.h"
 
@@ -56,7 +55,13 @@ class App {
     App()
         : host_(
               window_, [this] { WakePump(); }, [this] { quit_ = true; },
-              [this] { return HideToTray(); }),
+              [this] { return HideToTray(); },
+              [this] {
+                  item_.Hide();
+                  window_.Show();
+                  return true;
+              },
+              [this] { item_.Hide(); }),
           pointer_({[this](const wl_surface* s) { return window_.Owns(s); },
                     [this](wl_fixed_t x, wl_fixed_t y) {
                         host_.Motion(x, y, pointer_.HasRelativeMotion());
@@ -191,7 +196,7 @@ void App::RunTimers() {
     if (pump_.Take(now)) {
         host_.FlushMotion();
         EnginePump();
-        if (!x11::EngineHasWork()) pump_.Stop();
+        if (!EngineHasWork()) pump_.Stop();
     }
     if (!quit_ && host_.CursorPollTimer().Take(now)) host_.PollCursor();
 }

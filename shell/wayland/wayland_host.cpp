@@ -3,6 +3,7 @@
 #include <linux/input-event-codes.h>
 
 #include "engine/runtime/engine.h"
+#include "shell/x11/x11_portal.h"
 
 namespace ql::wayland {
 namespace {
@@ -19,21 +20,21 @@ DockWorkArea WaylandHost::WorkArea() const {
     return area.right > area.left ? area : startArea_;
 }
 
-void WaylandHost::StartCursorPoll() {
-    poll_.Start(x11::MonotonicMs());
+void WaylandHost::CursorPollChanged(bool on) {
+    if (on) {
+        poll_.Start(x11::MonotonicMs());
+    } else {
+        poll_.Stop();
+    }
 }
 
-void WaylandHost::StopCursorPoll() {
-    poll_.Stop();
-}
-
-DockPoint WaylandHost::CursorPosition() const {
-    if (!known_) return {0, kOutsideY};
-    if (!inside_) return {lastX_ == INT32_MIN ? 0 : lastX_, kOutsideY};
+std::optional<DockPoint> WaylandHost::QueryCursor() const {
+    if (!known_) return DockPoint{0, kOutsideY};
+    if (!inside_) return DockPoint{lastX_ == INT32_MIN ? 0 : lastX_, kOutsideY};
     const DockWindowPlace place = window_.Place();
     // Whole pixels, rounded toward minus infinity (left of or above the window stays negative).
-    return {ClientCoordinate((pointerX_ >> 8) - place.left),
-            ClientCoordinate((pointerY_ >> 8) - place.top)};
+    return DockPoint{ClientCoordinate((pointerX_ >> 8) - place.left),
+                     ClientCoordinate((pointerY_ >> 8) - place.top)};
 }
 
 DockWindowPlace WaylandHost::WindowPlace() const {
@@ -44,8 +45,16 @@ void WaylandHost::MoveWindow(int32_t left, int32_t top) {
     window_.Move(left, top);
 }
 
-void WaylandHost::EndProgram() {
+void WaylandHost::EndRunLoop() {
     endProgram_();
+}
+
+void WaylandHost::OpenAddress(const std::string& address) {
+    x11::OpenPortal(address);
+}
+
+void WaylandHost::PresentRect(const Rect16& rect) {
+    window_.Present(EngineFrameView(), rect);
 }
 
 void WaylandHost::Post(DockPoint point) {

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include <wayland-client.h>
 
@@ -29,24 +31,36 @@ class WaylandHost final : public DockHost {
   public:
     // `wakePump` runs before anything is posted, so that a sleeping pump step comes back.
     // `hideToTray` puts the icon into the tray and hides the window, or says it cannot.
+    // `takeOutOfTray` removes the tray's icon and shows the window; `removeTrayIcon` only
+    // removes the icon.
     WaylandHost(DockWindow& window, std::function<void()> wakePump,
-                std::function<void()> endProgram, std::function<bool()> hideToTray)
+                std::function<void()> endProgram, std::function<bool()> hideToTray,
+                std::function<bool()> takeOutOfTray, std::function<void()> removeTrayIcon)
         : window_(window),
           wakePump_(std::move(wakePump)),
           endProgram_(std::move(endProgram)),
-          hideToTray_(std::move(hideToTray)) {}
+          hideToTray_(std::move(hideToTray)),
+          takeOutOfTray_(std::move(takeOutOfTray)),
+          removeTrayIcon_(std::move(removeTrayIcon)) {}
 
     DockWorkArea WorkArea() const override;
-    void StartCursorPoll() override;
-    void StopCursorPoll() override;
-    DockPoint CursorPosition() const override;
+    void CursorPollChanged(bool on) override;
+    // The last place the dock's surface saw; outside it, a point above the window.
+    std::optional<DockPoint> QueryCursor() const override;
     DockWindowPlace WindowPlace() const override;
     void MoveWindow(int32_t left, int32_t top) override;
     // A press on the surface keeps the pointer's events on it until the release: nothing to do.
     void CapturePointer() override {}
     void ReleasePointer() override {}
-    bool HideToTray() override { return hideToTray_(); }
-    void EndProgram() override;
+    bool PutInTray() override { return hideToTray_(); }
+    bool TakeOutOfTray() override { return takeOutOfTray_(); }
+    void RemoveTrayIcon() override { removeTrayIcon_(); }
+    // The tray's host shows the exported menu: a Wayland client cannot place one of its own at
+    // a point of the screen.
+    void OpenTrayMenu(bool) override {}
+    void OpenAddress(const std::string& address) override;
+    void PresentRect(const Rect16& rect) override;
+    void EndRunLoop() override;
 
     // The free area the window is placed in before the window exists.
     void SetStartArea(const DockWorkArea& area) { startArea_ = area; }
@@ -71,6 +85,8 @@ class WaylandHost final : public DockHost {
     std::function<void()> wakePump_;
     std::function<void()> endProgram_;
     std::function<bool()> hideToTray_;
+    std::function<bool()> takeOutOfTray_;
+    std::function<void()> removeTrayIcon_;
     DockWorkArea startArea_{0, 0, 1920, 1080};
     x11::PeriodicTimer poll_{kCursorPollPeriodMs};
     // The pointer in the free area's coordinates, in 1/256 pixels (the window's place plus the

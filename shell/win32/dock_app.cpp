@@ -21,7 +21,6 @@ BOOL InitInstance(HINSTANCE instance) {
     window.DoModal();
     // Nothing of the dock runs any more; its records and the engine live until the process ends.
     window.DestroyMenu();
-    DockInstallHost(nullptr);
     SetMainWindow(nullptr);
     return FALSE;
 }

@@ -3,10 +3,6 @@
 
 #include <cstring>
 
-#include "dock/config.h"
-#include "dock/input.h"
-#include "dock/scene.h"
-#include "dock/title.h"
 #include "engine/raster/premultiply.h"
 #include "engine/runtime/engine.h"
 #include "shell/win32/dib_section.h"
@@ -17,10 +13,6 @@ namespace ql::win32 {
 namespace {
 
 DockWindow* g_mainWindow = nullptr;
-
-void PresentToMainWindow(const Rect16* rect) {
-    if (g_mainWindow != nullptr && rect != nullptr) g_mainWindow->PresentRect(*rect);
-}
 
 }  // namespace
 
@@ -95,12 +87,7 @@ LRESULT DockWindow::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_LBUTTONDOWN:
         case WM_LBUTTONUP:
         case WM_RBUTTONDOWN: {
-            const PointerMessage pointer = DecodePointerMessage(message, lParam);
-            PostPointerMessage(pointer);
-            if (pointer.kind == PointerKind::Move) {
-                lastPointerX = pointer.x;  // the poll then posts only a real change
-                lastPointerY = pointer.y;
-            }
+            ForwardPointerMessage(DecodePointerMessage(message, lParam), session_);
             break;
         }
         case WM_PAINT:
@@ -143,7 +130,6 @@ bool DockWindow::Fail(const wchar_t* what) {
 }
 
 int DockWindow::OnCreate() {
-    shownOnce = 0;
     HMODULE user32 = LoadLibraryA("USER32.DLL");
     updateLayeredWindow = user32 != nullptr
                               ? reinterpret_cast<UpdateLayeredWindowFn>(reinterpret_cast<void*>(
@@ -154,8 +140,13 @@ int DockWindow::OnCreate() {
         return -1;
     }
 
-    DockInstallHost(this);
-    DockLoadConfig(&winWidth, &winHeight, &winLeft, &winTop, &topmost);
+    const DockSession::Placement placement = session_.Load();
+    if (!placement.ok) return -1;
+    winWidth = placement.window.width;
+    winHeight = placement.window.height;
+    winLeft = placement.window.left;
+    winTop = placement.window.top;
+    topmost = placement.window.alwaysOnTop;
     // The template's border would make the client area start one pixel inside the picture, so
     // every pointer position would miss what it points at by a pixel: the border goes, and the
     // client area is the whole window.
@@ -171,9 +162,7 @@ int DockWindow::OnCreate() {
         Fail(L"QuenLow cannot start: the layered window could not be updated.");
         return -1;
     }
-    EngineSetEventHandler(DockHandleEvent);
-    EngineSetPresent(PresentToMainWindow);
-    if (EngineStart(winWidth, winHeight, nullptr) != 0) {
+    if (!session_.StartEngine()) {
         Fail(L"QuenLow cannot start: the engine could not start its frame buffer.");
         return -1;
     }
@@ -214,25 +203,25 @@ BOOL DockWindow::OnInitDialog() {
     return TRUE;
 }
 
+// The first show starts the session's pump, scene and title; later ones change nothing.
 void DockWindow::OnShowWindow() {
-    if (shownOnce != 0) return;
-    SetTimer(hwnd_, kPumpTimerId, kPumpPeriodMs, nullptr);
-    DockBuildScene();
-    DockInitTitle();
-    shownOnce = 1;
+    session_.Show();
 }
 
 void DockWindow::OnTimer(UINT_PTR id) {
     if (id == kPumpTimerId) {
-        EnginePump();
+        session_.Tick(SessionTick::Pump);
     } else if (id == kPollTimerId) {
-        const DockPoint p = CursorPosition();
-        const int32_t x = static_cast<int16_t>(p.x), y = static_cast<int16_t>(p.y);
-        if (x != lastPointerX || y != lastPointerY) {
-            lastPointerX = x;
-            lastPointerY = y;
-            EnginePostPointerMove(x, y);
-        }
+        session_.Tick(SessionTick::CursorPoll);
+    }
+}
+
+void DockWindow::SetTicking(SessionTick tick, bool on, uint32_t periodMs) {
+    const UINT_PTR id = tick == SessionTick::Pump ? kPumpTimerId : kPollTimerId;
+    if (on) {
+        SetTimer(hwnd_, id, periodMs, nullptr);
+    } else {
+        KillTimer(hwnd_, id);
     }
 }
 
@@ -269,17 +258,9 @@ DockWorkArea DockWindow::WorkArea() const {
     return DockWorkArea{area.left, area.top, area.right, area.bottom};
 }
 
-void DockWindow::StartCursorPoll() {
-    SetTimer(hwnd_, kPollTimerId, kPollPeriodMs, nullptr);
-}
-
-void DockWindow::StopCursorPoll() {
-    KillTimer(hwnd_, kPollTimerId);
-}
-
-DockPoint DockWindow::CursorPosition() const {
+std::optional<DockPoint> DockWindow::QueryCursor() const {
     POINT p{};
-    GetCursorPos(&p);
+    if (!GetCursorPos(&p)) return std::nullopt;
     ScreenToClient(hwnd_, &p);
     return DockPoint{p.x, p.y};
 }
@@ -302,7 +283,7 @@ void DockWindow::ReleasePointer() {
     ReleaseCapture();
 }
 
-void DockWindow::EndProgram() {
+void DockWindow::EndRunLoop() {
     EndDialog(hwnd_, 1);
 }
 

@@ -1,6 +1,6 @@
 // The dock's window: a modal dialog from template 102 turned into a borderless per-pixel-alpha
-// layered tool window. It is also the dock's host: the dock reaches the window through the
-// DockHost operations.
+// layered tool window. It is also the dock's host: it runs the dock session, which reaches the
+// window through the DockHost operations.
 #pragma once
 
 #define WIN32_LEAN_AND_MEAN
@@ -11,14 +11,13 @@
 #include <cstdint>
 
 #include "dock/host.h"
+#include "dock/session.h"
 #include "engine/foundation/geometry.h"
 
 namespace ql::win32 {
 
 inline constexpr UINT_PTR kPumpTimerId = 1;
-inline constexpr UINT kPumpPeriodMs = 10;
 inline constexpr UINT_PTR kPollTimerId = 2;
-inline constexpr UINT kPollPeriodMs = 40;
 inline constexpr UINT kTrayCallbackMessage = WM_USER + 1;  // 0x401
 inline constexpr UINT kTrayIconId = 1;
 
@@ -34,21 +33,24 @@ class DockWindow final : public DockHost {
     // The menu resource, destroyed once the dialog has ended.
     void DestroyMenu();
 
-    // The compositor's present operation: premultiplies `rect` of the FrameBuffer into the
-    // window bitmap and pushes the whole bitmap to the layered window.
-    void PresentRect(const Rect16& rect);
-
     // DockHost
     DockWorkArea WorkArea() const override;
-    void StartCursorPoll() override;
-    void StopCursorPoll() override;
-    DockPoint CursorPosition() const override;
+    std::optional<DockPoint> QueryCursor() const override;
     DockWindowPlace WindowPlace() const override;
     void MoveWindow(int32_t left, int32_t top) override;
     void CapturePointer() override;
     void ReleasePointer() override;
-    bool HideToTray() override;
-    void EndProgram() override;
+    bool PutInTray() override;
+    bool TakeOutOfTray() override;
+    void RemoveTrayIcon() override;
+    void OpenTrayMenu(bool portalEnabled) override;
+    void OpenAddress(const std::string& address) override;
+    // Premultiplies `rect` of the FrameBuffer into the window bitmap and pushes the whole
+    // bitmap to the layered window.
+    void PresentRect(const Rect16& rect) override;
+    void EndRunLoop() override;
+    // Window timers 1 (pump) and 2 (cursor poll).
+    void SetTicking(SessionTick tick, bool on, uint32_t periodMs) override;
 
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -83,14 +85,13 @@ class DockWindow final : public DockHost {
     int32_t winWidth = 0;
     int32_t winHeight = 0;
     int32_t topmost = 0;
-    int32_t shownOnce = 0;
     uint32_t* dibBits = nullptr;
     HDC memoryDC = nullptr;
-    int32_t lastPointerX = 0;
-    int32_t lastPointerY = 0;
     NOTIFYICONDATAW trayIcon{};
     HMENU menu = nullptr;
     HICON icon = nullptr;
+
+    DockSession session_{*this};
 };
 
 // The application's main window, the one DockWindow, while the dialog runs.

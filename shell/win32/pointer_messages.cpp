@@ -1,6 +1,5 @@
 #include "shell/win32/pointer_messages.h"
 
-#include "engine/runtime/engine.h"
 
 namespace ql::win32 {
 
@@ -21,19 +20,19 @@ PointerMessage DecodePointerMessage(UINT message, LPARAM lParam) {
     }
 }
 
-void PostPointerMessage(const PointerMessage& pointer) {
+void ForwardPointerMessage(const PointerMessage& pointer, DockSession& session) {
     switch (pointer.kind) {
         case PointerKind::Move:
-            EnginePostPointerMove(pointer.x, pointer.y);
+            session.PointerMove(pointer.x, pointer.y);
             break;
         case PointerKind::PrimaryDown:
-            EnginePostPointerDown(pointer.x, pointer.y);
+            session.PointerDown(pointer.x, pointer.y);
             break;
         case PointerKind::PrimaryUp:
-            EnginePostPointerUp(pointer.x, pointer.y);
+            session.PointerUp(pointer.x, pointer.y);
             break;
         case PointerKind::SecondaryDown:
-            EnginePostSecondaryDown(pointer.x, pointer.y);
+            session.SecondaryDown(pointer.x, pointer.y);
             break;
         case PointerKind::None:
             break;

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "dock/session.h"
+
 namespace ql::win32 {
 
 enum class PointerKind { None, Move, PrimaryDown, PrimaryUp, SecondaryDown };
@@ -22,7 +24,7 @@ struct PointerMessage {
 // wheel, and all other messages.
 PointerMessage DecodePointerMessage(UINT message, LPARAM lParam);
 
-// Posts the event into the engine's queue; a full queue loses it. Nothing for None.
-void PostPointerMessage(const PointerMessage& pointer);
+// Hands the event to the dock session. Nothing for None.
+void ForwardPointerMessage(const PointerMessage& pointer, DockSession& session);
 
 }  // namespace ql::win32

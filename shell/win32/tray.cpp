@@ -3,10 +3,7 @@
 #include <cstddef>
 #include <cwchar>
 
-#include "dock/animation.h"
-#include "dock/paths.h"
 #include "shell/win32/dock_window.h"
-#include "dock/portal.h"
 #include "shell/win32/resource.h"
 #include "shell/win32/tray_menu_place.h"
 
@@ -33,54 +30,68 @@ void DockWindow::FillTrayIcon() {
     trayIcon.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
 }
 
-bool DockWindow::HideToTray() {
+bool DockWindow::PutInTray() {
     FillTrayIcon();
     if (!Shell_NotifyIconW(NIM_ADD, &trayIcon)) return false;  // the dock stays reachable
     ShowWindow(hwnd_, SW_HIDE);
     return true;
 }
 
+bool DockWindow::TakeOutOfTray() {
+    if (!Shell_NotifyIconW(NIM_DELETE, &trayIcon)) return false;  // the next press tries again
+    ShowWindow(hwnd_, SW_SHOW);
+    return true;
+}
+
+void DockWindow::RemoveTrayIcon() {
+    Shell_NotifyIconW(NIM_DELETE, &trayIcon);
+}
+
 void DockWindow::OnTrayNotify(WPARAM wParam, LPARAM lParam) {
     if (wParam != kTrayIconId) return;
-    POINT cursor{};
-    GetCursorPos(&cursor);
     if (lParam == WM_LBUTTONDOWN) {
-        if (!Shell_NotifyIconW(NIM_DELETE, &trayIcon)) return;  // the next press tries again
-        ShowWindow(hwnd_, SW_SHOW);
-        DockRestore();
-    } else if (lParam == WM_RBUTTONDOWN && menu != nullptr) {
-        HMENU popup = GetSubMenu(menu, 0);
-        if (popup == nullptr) return;
-        const bool portal = !DockReadPortalAddress(DockIniPath()).empty();
-        EnableMenuItem(popup, QL_ID_PORTAL, MF_BYCOMMAND | (portal ? MF_ENABLED : MF_GRAYED));
-        // Without the foreground a popup opened from the notification area does not close when
-        // the user clicks elsewhere.
-        SetForegroundWindow(hwnd_);
-        const RECT icon = TrayIconRect(hwnd_, kTrayIconId, cursor);
-        MONITORINFO monitor{};
-        monitor.cbSize = sizeof monitor;
-        if (!GetMonitorInfoW(MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST), &monitor)) {
-            monitor.rcMonitor = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN),
-                                     GetSystemMetrics(SM_CYSCREEN)};
-        }
-        const TrayMenuPlace place = TrayMenuPlaceFor(icon, cursor, monitor.rcMonitor);
-        TPMPARAMS beside{};
-        beside.cbSize = sizeof beside;
-        beside.rcExclude = icon;
-        TrackPopupMenuEx(popup, place.flags, place.x, place.y, hwnd_, &beside);
-        PostMessageW(hwnd_, WM_NULL, 0, 0);
+        session_.TrayLeftPress();
+    } else if (lParam == WM_RBUTTONDOWN) {
+        session_.TrayRightPress();
     }
 }
 
+void DockWindow::OpenTrayMenu(bool portal) {
+    if (menu == nullptr) return;
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    HMENU popup = GetSubMenu(menu, 0);
+    if (popup == nullptr) return;
+    EnableMenuItem(popup, QL_ID_PORTAL, MF_BYCOMMAND | (portal ? MF_ENABLED : MF_GRAYED));
+    // Without the foreground a popup opened from the notification area does not close when
+    // the user clicks elsewhere.
+    SetForegroundWindow(hwnd_);
+    const RECT icon = TrayIconRect(hwnd_, kTrayIconId, cursor);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        monitor.rcMonitor = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN),
+                                 GetSystemMetrics(SM_CYSCREEN)};
+    }
+    const TrayMenuPlace place = TrayMenuPlaceFor(icon, cursor, monitor.rcMonitor);
+    TPMPARAMS beside{};
+    beside.cbSize = sizeof beside;
+    beside.rcExclude = icon;
+    TrackPopupMenuEx(popup, place.flags, place.x, place.y, hwnd_, &beside);
+    PostMessageW(hwnd_, WM_NULL, 0, 0);
+}
+
 void DockWindow::OnPortalCommand() {
-    const std::string address = DockReadPortalAddress(DockIniPath());
-    if (address.empty()) return;
+    session_.MenuPortal();
+}
+
+void DockWindow::OpenAddress(const std::string& address) {
     ShellExecuteA(hwnd_, "open", address.c_str(), "", "", SW_SHOW);
 }
 
+// The icon goes before the end, so that none is left behind.
 void DockWindow::OnExitCommand() {
-    Shell_NotifyIconW(NIM_DELETE, &trayIcon);  // before the end, so no icon is left behind
-    EndDialog(hwnd_, 1);
+    session_.MenuExit();
 }
 
 }  // namespace ql::win32

@@ -9,22 +9,15 @@
 #include <cstdlib>
 #include <string>
 
-#include "dock/animation.h"
 #include "dock/config.h"
-#include "dock/input.h"
-#include "dock/paths.h"
-#include "dock/scene.h"
-#include "dock/title.h"
-#include "engine/runtime/engine.h"
+#include "dock/session.h"
 #include "shell/app_icon/app_icon.h"
 #include "shell/x11/x11_display.h"
 #include "shell/x11/x11_double_press.h"
 #include "shell/x11/x11_host.h"
 #include "shell/x11/x11_instance.h"
 #include "shell/x11/x11_menu.h"
-#include "dock/portal.h"
 #include "shell/x11/x11_portal.h"
-#include "shell/x11/x11_pump.h"
 #include "shell/x11/x11_signals.h"
 #include "shell/x11/x11_timer.h"
 #include "shell/x11/x11_tray.h"
@@ -51,7 +44,11 @@ DockWorkArea PressedWindowArea(const Connection& c, const XButtonEvent& press) {
 
 class App {
   public:
-    App() : host_(c_, window_, trays_, [this] { WakePump(); }, [this] { quit_ = true; }) {}
+    App()
+        : host_(
+              c_, window_, trays_,
+              [this](bool portal) { menu_.Open(menuAnchor_, menuX_, portal); },
+              [this] { quit_ = true; }) {}
     ~App();
 
     int Run();
@@ -67,15 +64,10 @@ class App {
     void DispatchMenu(const XEvent& event);
     void SelectionChanged(Atom selection, Window owner);
     void CheckSelections();
-    void RestoreFromTray();
     sni::ItemActions ItemActions();
     void ProcessBus(short revents);
-    void WakePump();
     void ReadSignals();
     void Shutdown();
-
-    static void Present(const Rect16* rect);
-    static App* presenting_;
 
     Connection c_;
     DockWindow window_{c_};
@@ -85,23 +77,20 @@ class App {
     sni::StatusNotifier item_{ItemActions()};
     TrayChoice trays_{tray_, item_};
     X11Host host_;
-    PeriodicTimer pump_{kPumpPeriodMs};
+    DockSession session_{host_};
     PeriodicTimer tooltipDelay_{kTooltipDelayMs};
     PeriodicTimer selectionCheck_{kSelectionCheckMs};
     DoublePressFilter doublePress_;
     bool quit_ = false;
     bool compositor_ = false;
     bool trayManager_ = false;
-    std::string portal_;
+    DockWorkArea menuAnchor_{};  // what the menu opens beside: the pressed tray icon
+    int menuX_ = 0;              // the press's root column
 };
-
-App* App::presenting_ = nullptr;
 
 App::~App() {
     Shutdown();
     PopupFontRelease();
-    presenting_ = nullptr;
-    DockInstallHost(nullptr);
 }
 
 // The icon goes first, so that no icon is left behind after the program ends.
@@ -110,10 +99,6 @@ void App::Shutdown() {
     menu_.Close();
     trays_.Remove();
     if (c_.x != nullptr) XSync(c_.x, False);
-}
-
-void App::Present(const Rect16* rect) {
-    if (presenting_ != nullptr) presenting_->window_.Present(EngineFrameView(), *rect);
 }
 
 int App::Run() {
@@ -137,31 +122,24 @@ bool App::Start() {
         std::fprintf(stderr, "quenlow: cannot open the X display \"%s\"\n", display);
         return false;
     }
-    DockInstallHost(&host_);
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t left = 0;
-    int32_t top = 0;
-    int32_t alwaysOnTop = 0;
-    DockLoadConfig(&width, &height, &left, &top, &alwaysOnTop);
+    const DockSession::Placement placement = session_.Load();
+    if (!placement.ok) return false;
+    const DockWindowPlacement& place = placement.window;
 
     compositor_ = XGetSelectionOwner(c_.x, c_.atoms.compositorSelection) != None;
     trayManager_ = tray_.ManagerPresent();
-    if (!window_.Create({left, top, width, height}, alwaysOnTop != 0, compositor_)) {
+    if (!window_.Create({place.left, place.top, place.width, place.height},
+                        place.alwaysOnTop != 0, compositor_)) {
         std::fputs("quenlow: the display has no 24- or 32-bit TrueColor visual\n", stderr);
         return false;
     }
     Surface* appIcon = AppIconCreate(kWindowIconSide);
     window_.SetIcon(appIcon);
     if (appIcon != nullptr) SurfaceDestroy(appIcon);
-    portal_ = DockReadPortalAddress(DockIniPath());
-    item_.SetPortalEnabled(!portal_.empty());
+    item_.SetPortalEnabled(!session_.PortalAddress().empty());
     item_.Connect();  // without a session bus only the XEmbed tray is used
 
-    EngineSetEventHandler(DockHandleEvent);
-    presenting_ = this;
-    EngineSetPresent(Present);
-    if (EngineStart(width, height, nullptr) != 0) {
+    if (!session_.StartEngine()) {
         std::fputs("quenlow: the engine could not start\n", stderr);
         return false;
     }
@@ -176,11 +154,8 @@ bool App::Start() {
         selectionCheck_.Start(MonotonicMs());
     }
 
-    // The first show: the pump starts, the scene and the title are built.
     window_.Show();
-    pump_.Start(MonotonicMs());
-    DockBuildScene();
-    DockInitTitle();
+    session_.Show();
     XFlush(c_.x);
     return true;
 }
@@ -203,13 +178,8 @@ void App::Loop() {
 }
 
 void App::RunTimers() {
+    session_.RunDue();
     const int64_t now = MonotonicMs();
-    if (pump_.Take(now)) {
-        host_.FlushMotion();
-        EnginePump();
-        if (!EngineHasWork()) pump_.Stop();
-    }
-    if (!quit_ && host_.CursorPollTimer().Take(now)) host_.PollCursor();
     if (tooltipDelay_.Take(now)) {
         tooltipDelay_.Stop();
         Window root = None;
@@ -228,7 +198,7 @@ void App::RunTimers() {
     // A tray that never embeds the icon leaves no way back: the dock comes back by itself.
     if (const auto embed = tray_.EmbedDeadline(); embed && now >= *embed) {
         menu_.Close();
-        RestoreFromTray();
+        session_.TrayLeftPress();
     }
 }
 
@@ -239,13 +209,17 @@ bool App::Wait() {
     pollfd fds[3] = {{ConnectionNumber(c_.x), POLLIN, 0},
                      {signals, POLLIN, 0},
                      {item_.Descriptor(), item_.PollEvents(), 0}};
+    const int64_t now = MonotonicMs();
+    std::optional<int64_t> session;
+    if (const std::optional<uint32_t> deadline = session_.NextDeadline()) {
+        session = now + static_cast<int32_t>(*deadline - static_cast<uint32_t>(now));
+    }
     std::optional<int64_t> other =
         tooltipDelay_.Running() ? tooltipDelay_.Deadline() : selectionCheck_.Deadline();
     if (const auto embed = tray_.EmbedDeadline(); embed && (!other || *embed < *other)) {
         other = embed;
     }
-    const int timeout = PollTimeout(MonotonicMs(), pump_.Deadline(),
-                                    host_.CursorPollTimer().Deadline(), other, item_.Deadline());
+    const int timeout = PollTimeout(now, session, other, item_.Deadline());
     const int ready = poll(fds, 3, timeout);
     if (ready < 0) return false;
     if ((fds[1].revents & POLLIN) != 0) ReadSignals();
@@ -288,22 +262,24 @@ void App::DispatchDockWindow(XEvent& event) {
             window_.Repaint(event.xexpose);
             break;
         case MotionNotify:
-            host_.Motion(event.xmotion.x, event.xmotion.y);
+            session_.PointerMove(event.xmotion.x, event.xmotion.y);
             break;
         case ButtonPress:
             if (event.xbutton.button != Button1) doublePress_.OtherPress();
             if (event.xbutton.button == Button1 &&
                 doublePress_.TakePrimary(static_cast<uint32_t>(event.xbutton.time),
                                          event.xbutton.x, event.xbutton.y)) {
-                host_.PrimaryDown(event.xbutton.x, event.xbutton.y);
+                session_.PointerDown(event.xbutton.x, event.xbutton.y);
             }
             if (event.xbutton.button == Button3) {
-                host_.SecondaryDown(event.xbutton.x, event.xbutton.y);
+                session_.SecondaryDown(event.xbutton.x, event.xbutton.y);
             }
             break;
         case ButtonRelease:
             // Only the primary button's release reaches the dock.
-            if (event.xbutton.button == Button1) host_.PrimaryUp(event.xbutton.x, event.xbutton.y);
+            if (event.xbutton.button == Button1) {
+                session_.PointerUp(event.xbutton.x, event.xbutton.y);
+            }
             break;
         case ConfigureNotify:
             window_.Configured();
@@ -319,12 +295,14 @@ void App::DispatchTray(const XEvent& event) {
         case TrayIcon::Action::LeftPress:
             tooltipDelay_.Stop();
             tooltip_.Hide();
-            RestoreFromTray();
+            session_.TrayLeftPress();
             break;
         case TrayIcon::Action::RightPress:
             tooltipDelay_.Stop();
             tooltip_.Hide();
-            menu_.Open(PressedWindowArea(c_, event.xbutton), press.rootX, !portal_.empty());
+            menuAnchor_ = PressedWindowArea(c_, event.xbutton);
+            menuX_ = press.rootX;
+            session_.TrayRightPress();
             break;
         case TrayIcon::Action::Enter:
             tooltipDelay_.Start(MonotonicMs());
@@ -337,7 +315,7 @@ void App::DispatchTray(const XEvent& event) {
             tooltipDelay_.Stop();
             tooltip_.Hide();
             menu_.Close();
-            RestoreFromTray();
+            session_.TrayLeftPress();
             break;
         case TrayIcon::Action::Nothing:
             break;
@@ -347,42 +325,33 @@ void App::DispatchTray(const XEvent& event) {
 void App::DispatchMenu(const XEvent& event) {
     switch (menu_.HandleEvent(event)) {
         case TrayMenu::Command::Portal:
-            OpenPortal(portal_);  // a missing opener shows nothing, like a failed browser start
+            session_.MenuPortal();
             break;
         case TrayMenu::Command::Exit:
-            trays_.Remove();
-            quit_ = true;
+            session_.MenuExit();
             break;
         case TrayMenu::Command::Nothing:
             break;
     }
 }
 
-void App::RestoreFromTray() {
-    trays_.Remove();
-    window_.Show();
-    WakePump();
-    DockRestore();
-}
-
 // The StatusNotifierItem's clicks and menu act as the XEmbed icon's do.
 sni::ItemActions App::ItemActions() {
     sni::ItemActions actions;
-    actions.activate = [this] { RestoreFromTray(); };
+    actions.activate = [this] { session_.TrayLeftPress(); };
     // The host names a point (where its icon was clicked): the menu opens beside it.
     actions.contextMenu = [this](int32_t x, int32_t y) {
-        menu_.Open({x, y, x + 1, y + 1}, x, !portal_.empty());
+        menuAnchor_ = {x, y, x + 1, y + 1};
+        menuX_ = x;
+        session_.TrayRightPress();
     };
-    actions.portal = [this] { OpenPortal(portal_); };
-    actions.exit = [this] {
-        trays_.Remove();
-        quit_ = true;
-    };
+    actions.portal = [this] { session_.MenuPortal(); };
+    actions.exit = [this] { session_.MenuExit(); };
     // The watcher, its hosts or the bus went away: the dock comes back rather than stay out
     // of reach.
     actions.lost = [this] {
         menu_.Close();
-        RestoreFromTray();
+        session_.TrayLeftPress();
     };
     return actions;
 }
@@ -390,15 +359,6 @@ sni::ItemActions App::ItemActions() {
 void App::ProcessBus(short revents) {
     const std::optional<int64_t> deadline = item_.Deadline();
     if (revents != 0 || (deadline && *deadline <= MonotonicMs())) item_.Process();
-}
-
-void App::WakePump() {
-    if (pump_.Running()) return;
-    // A step with nothing queued and no timer running changes nothing but the timers' clock,
-    // which so catches up on the idle time: a timer that the coming input starts is credited
-    // only the time from now on, as with a pump that never slept.
-    EnginePump();
-    pump_.Start(MonotonicMs());
 }
 
 void App::SelectionChanged(Atom selection, Window owner) {
@@ -414,7 +374,7 @@ void App::SelectionChanged(Atom selection, Window owner) {
         // out of reach.
         if (!trayManager_ && tray_.Shown()) {
             menu_.Close();
-            RestoreFromTray();
+            session_.TrayLeftPress();
         }
     }
 }

@@ -2,6 +2,8 @@
 
 #include "engine/runtime/engine.h"
 #include "shell/x11/x11_desktop.h"
+#include "shell/x11/x11_portal.h"
+#include "shell/x11/x11_timer.h"
 
 namespace ql::x11 {
 
@@ -13,15 +15,7 @@ DockWorkArea X11Host::ScreenArea() const {
     return QueryScreenArea(c_);
 }
 
-void X11Host::StartCursorPoll() {
-    poll_.Start(MonotonicMs());
-}
-
-void X11Host::StopCursorPoll() {
-    poll_.Stop();
-}
-
-DockPoint X11Host::CursorPosition() const {
+std::optional<DockPoint> X11Host::QueryCursor() const {
     Window root = None;
     Window child = None;
     int rootX = 0;
@@ -29,11 +23,11 @@ DockPoint X11Host::CursorPosition() const {
     int x = 0;
     int y = 0;
     unsigned int mask = 0;
+    // False while the pointer is on another screen: its place is not known there.
     if (!XQueryPointer(c_.x, window_.Id(), &root, &child, &rootX, &rootY, &x, &y, &mask)) {
-        // The pointer is on another screen: keep the last point the dock saw.
-        return {lastX_ == INT32_MIN ? 0 : lastX_, lastY_ == INT32_MIN ? 0 : lastY_};
+        return std::nullopt;
     }
-    return {ClientCoordinate(x), ClientCoordinate(y)};
+    return DockPoint{x, y};
 }
 
 DockWindowPlace X11Host::WindowPlace() const {
@@ -62,61 +56,40 @@ void X11Host::WindowRecreated() {
     if (captured_) CapturePointer();
 }
 
-bool X11Host::HideToTray() {
+bool X11Host::PutInTray() {
     if (!tray_.Add()) return false;
     window_.Hide();
     return true;
 }
 
-void X11Host::EndProgram() {
-    endProgram_();
+bool X11Host::TakeOutOfTray() {
+    tray_.Remove();
+    window_.Show();
+    return true;
 }
 
-void X11Host::Post(int x, int y) {
-    wakePump_();
-    lastX_ = ClientCoordinate(x);
-    lastY_ = ClientCoordinate(y);
-    EnginePostPointerMove(lastX_, lastY_);
+void X11Host::RemoveTrayIcon() {
+    tray_.Remove();
 }
 
-void X11Host::Motion(int x, int y) {
-    wakePump_();  // the pump step posts it
-    // While motion arrives the pointer's place is known: the poll is needed only once it stops.
-    poll_.Postpone(MonotonicMs());
-    motionPending_ = true;
-    pendingX_ = x;
-    pendingY_ = y;
+void X11Host::OpenTrayMenu(bool portalEnabled) {
+    openMenu_(portalEnabled);
 }
 
-void X11Host::FlushMotion() {
-    if (!motionPending_) return;
-    motionPending_ = false;
-    Post(pendingX_, pendingY_);
+void X11Host::OpenAddress(const std::string& address) {
+    OpenPortal(address);  // a missing opener shows nothing, like a failed browser start
 }
 
-void X11Host::PrimaryDown(int x, int y) {
-    FlushMotion();
-    wakePump_();
-    EnginePostPointerDown(ClientCoordinate(x), ClientCoordinate(y));
+void X11Host::PresentRect(const Rect16& rect) {
+    window_.Present(EngineFrameView(), rect);
 }
 
-void X11Host::PrimaryUp(int x, int y) {
-    FlushMotion();
-    wakePump_();
-    EnginePostPointerUp(ClientCoordinate(x), ClientCoordinate(y));
+uint32_t X11Host::NowMs() const {
+    return static_cast<uint32_t>(MonotonicMs());
 }
 
-void X11Host::SecondaryDown(int x, int y) {
-    FlushMotion();
-    wakePump_();
-    EnginePostSecondaryDown(ClientCoordinate(x), ClientCoordinate(y));
-}
-
-void X11Host::PollCursor() {
-    FlushMotion();
-    const DockPoint point = CursorPosition();
-    if (point.x == lastX_ && point.y == lastY_) return;
-    Post(point.x, point.y);
+void X11Host::EndRunLoop() {
+    endRunLoop_();
 }
 
 }  // namespace ql::x11

@@ -1,6 +1,5 @@
-// The dock's host operations on X11, and the forwarding of pointer input into the engine:
-// motion is coalesced to the latest point and posted before each pump step or ahead of a
-// button event, so that a fast pointer cannot fill the engine's queue with stale points.
+// The dock's host operations on X11: the window, the pointer grab, the notification-area icon,
+// the present and the clock. Pointer input goes to the dock session as X delivers it.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -10,72 +9,49 @@
 
 #include "dock/host.h"
 #include "shell/x11/x11_display.h"
-#include "shell/x11/x11_timer.h"
 #include "shell/x11/x11_tray_choice.h"
 #include "shell/x11/x11_window.h"
 
 namespace ql::x11 {
 
-inline constexpr int64_t kPumpPeriodMs = 10;
-inline constexpr int64_t kCursorPollPeriodMs = 40;
-
 class X11Host final : public DockHost {
   public:
-    // `wakePump` runs before anything is posted, so that a sleeping pump step comes back.
+    // `openMenu` opens the tray menu at the last press on the icon; `endRunLoop` ends the loop.
     X11Host(Connection& connection, DockWindow& window, TrayChoice& tray,
-            std::function<void()> wakePump, std::function<void()> endProgram)
+            std::function<void(bool portalEnabled)> openMenu, std::function<void()> endRunLoop)
         : c_(connection),
           window_(window),
           tray_(tray),
-          wakePump_(std::move(wakePump)),
-          endProgram_(std::move(endProgram)) {}
+          openMenu_(std::move(openMenu)),
+          endRunLoop_(std::move(endRunLoop)) {}
 
     DockWorkArea WorkArea() const override;
     DockWorkArea ScreenArea() const override;
-    void StartCursorPoll() override;
-    void StopCursorPoll() override;
-    DockPoint CursorPosition() const override;
+    std::optional<DockPoint> QueryCursor() const override;
     DockWindowPlace WindowPlace() const override;
     void MoveWindow(int32_t left, int32_t top) override;
     void CapturePointer() override;
     void ReleasePointer() override;
-    bool HideToTray() override;
-    void EndProgram() override;
+    bool PutInTray() override;
+    bool TakeOutOfTray() override;
+    void RemoveTrayIcon() override;
+    void OpenTrayMenu(bool portalEnabled) override;
+    void OpenAddress(const std::string& address) override;
+    void PresentRect(const Rect16& rect) override;
+    uint32_t NowMs() const override;
+    void EndRunLoop() override;
+    bool SleepsWhenIdle() const override { return true; }
 
-    // Pointer events of the dock's window, in client coordinates.
-    void Motion(int x, int y);
-    void PrimaryDown(int x, int y);
-    void PrimaryUp(int x, int y);
-    void SecondaryDown(int x, int y);
-    // Posts the coalesced motion, if any (before each pump step).
-    void FlushMotion();
-
-    PeriodicTimer& CursorPollTimer() { return poll_; }
-    // One tick of the cursor poll: posts a move when the cursor's client position changed.
-    void PollCursor();
     // The window was recreated in the other form: a running capture moves to the new window.
     void WindowRecreated();
 
   private:
-    void Post(int x, int y);
-
     Connection& c_;
     DockWindow& window_;
     TrayChoice& tray_;
-    std::function<void()> wakePump_;
-    std::function<void()> endProgram_;
-    PeriodicTimer poll_{kCursorPollPeriodMs};
+    std::function<void(bool)> openMenu_;
+    std::function<void()> endRunLoop_;
     bool captured_ = false;
-    bool motionPending_ = false;
-    int pendingX_ = 0;
-    int pendingY_ = 0;
-    int lastX_ = INT32_MIN;  // the last point posted
-    int lastY_ = INT32_MIN;
 };
-
-// Client coordinates as the engine takes them: signed 16-bit, as the X protocol carries them.
-inline int32_t ClientCoordinate(int value) {
-    return static_cast<int16_t>(value);
-}
 
 }  // namespace ql::x11

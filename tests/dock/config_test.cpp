@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dock/headless_host.h"
+#include "shell/headless/headless_host.h"
 #include "dock/paths.h"
 #include "dock/text_encoding.h"
 #include "engine/foundation/memory.h"

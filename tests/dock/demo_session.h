@@ -14,7 +14,7 @@
 
 #include "dock/animation.h"
 #include "dock/context.h"
-#include "dock/headless_host.h"
+#include "shell/headless/headless_host.h"
 #include "dock/ini_file.h"
 #include "dock/launch.h"
 #include "dock/paths.h"

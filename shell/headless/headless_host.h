@@ -1,15 +1,17 @@
 // A host without a window system, for tests and tools: a virtual screen with the dock's window,
-// a cursor, a notification-area icon and a clock that only moves when told. It runs the same
-// start sequence as a desktop host and records every request the dock makes of it, so that a
+// a cursor, a notification-area icon and a clock that only moves when told. It runs a dock
+// session as a desktop host does and records every request the dock makes of it, so that a
 // whole session can be driven step by step and checked.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "dock/host.h"
+#include "dock/session.h"
 #include "engine/foundation/geometry.h"
 
 namespace ql {
@@ -17,8 +19,8 @@ namespace ql {
 class HeadlessHost final : public DockHost {
   public:
     static constexpr DockWorkArea kDefaultWorkArea{0, 0, 1920, 1080};
-    static constexpr uint32_t kPumpPeriodMs = 10;
-    static constexpr uint32_t kCursorPollPeriodMs = 40;
+    static constexpr uint32_t kPumpPeriodMs = kDockPumpPeriodMs;
+    static constexpr uint32_t kCursorPollPeriodMs = kDockCursorPollPeriodMs;
 
     HeadlessHost();
     explicit HeadlessHost(DockWorkArea workArea);
@@ -30,27 +32,31 @@ class HeadlessHost final : public DockHost {
 
     // DockHost, on the virtual screen.
     DockWorkArea WorkArea() const override;
-    void StartCursorPoll() override;
-    void StopCursorPoll() override;
-    DockPoint CursorPosition() const override;  // client = screen - window place
+    std::optional<DockPoint> QueryCursor() const override;  // client = screen - window place
     DockWindowPlace WindowPlace() const override;
     void MoveWindow(int32_t left, int32_t top) override;
     void CapturePointer() override;
     void ReleasePointer() override;
-    bool HideToTray() override;
-    void EndProgram() override;
+    bool PutInTray() override;
+    bool TakeOutOfTray() override;
+    void RemoveTrayIcon() override;
+    void OpenTrayMenu(bool portalEnabled) override;
+    void OpenAddress(const std::string& address) override;
+    void PresentRect(const Rect16& rect) override;
+    uint32_t NowMs() const override;
+    void EndRunLoop() override;
+    void CursorPollChanged(bool on) override;
 
     void SetWorkArea(DockWorkArea workArea) { workArea_ = workArea; }
 
-    // The start sequence of a desktop host: install this host, load the settings, install the
-    // event handler, the present and the virtual clock, start the engine, then the first show
-    // (scene and title). False when the engine does not start, when another host's session
-    // is running, or when the window's size differs from the engine's frame (the engine keeps
-    // its first size for the process). Now() is 0 afterwards.
+    // The session's start as a desktop host runs it: the settings, the engine on the virtual
+    // clock, then the first show (scene and title). False when the engine does not start, when
+    // another host's session is running, or when the window's size differs from the engine's
+    // frame (the engine keeps its first size for the process). Now() is 0 afterwards.
     bool Start();
 
-    // One 10 ms pump tick: the clock advances, a due cursor poll posts a move when the cursor's
-    // client position changed, then one engine pump step. Nothing runs once the program ended.
+    // One 10 ms tick of the virtual clock: the session runs what is due (the cursor poll, then
+    // the pump step). Nothing runs once the program ended.
     void Step();
     // Steps until `ms` more milliseconds have passed (or the program ended).
     void Run(uint32_t ms);
@@ -59,16 +65,18 @@ class HeadlessHost final : public DockHost {
     void Stall(uint32_t ms);
     uint32_t Now() const;
 
-    // Pointer input as the window's message handlers post it, in client coordinates taken as
-    // signed 16-bit values. As with a real window, a hidden window receives nothing, and outside
-    // the window an event reaches the dock only while the pointer is captured. A move also puts the cursor there and records the
-    // point as the last one reported.
+    // Pointer input as the window's message handlers deliver it, in client coordinates. As with
+    // a real window, a hidden window receives nothing, and outside the window an event reaches
+    // the dock only while the pointer is captured. A move also puts the cursor there.
     void PointerMove(int32_t x, int32_t y);
     void PointerDown(int32_t x, int32_t y);
     void PointerUp(int32_t x, int32_t y);
     void SecondaryDown(int32_t x, int32_t y);
-    // Moves only the cursor; the poll, when on, reports it.
+    // Moves only the cursor; a look at the cursor (the poll) finds it there.
     void SetCursorClient(int32_t x, int32_t y);
+    // A window system that learns the cursor's place only from its own windows' events and
+    // from looks at the cursor: a move to the point it last knew is not delivered.
+    void SetDropsRepeatedMoves(bool drops) { dropsRepeatedMoves_ = drops; }
 
     // The notification-area icon and its menu, as the tray handler acts on them.
     void TrayLeftPress();   // only with the icon shown: icon removed, window shown, DockRestore
@@ -93,29 +101,16 @@ class HeadlessHost final : public DockHost {
     }
 
   private:
-    static void PresentToActive(const Rect16* rect);
-    // Takes this host's handler, clock, present and installation back out of the engine.
-    static void Uninstall(HeadlessHost* host);
-    // Gives back what a started session built, then uninstalls.
-    static void EndSession(HeadlessHost* host);
-    // Undoes a start that could not complete; false.
-    bool Abandon();
-    void Present(const Rect16& rect);
     void Note(std::string line) { record_.push_back(std::move(line)); }
     bool InsideWindow(int32_t x, int32_t y) const;
-    // A button or move event that a real window would receive at (x, y).
-    void PostIfDelivered(int32_t code, int32_t param, int32_t x, int32_t y);
-    void PollCursor();
+    bool Delivered(int32_t x, int32_t y) const;
 
     DockWorkArea workArea_;
     DockWindowPlace place_{0, 0, 0, 0};
     DockPoint cursorScreen_{0, 0};
-    DockPoint lastReported_{0, 0};
+    mutable DockPoint knownCursor_{0, 0};  // where the window system last learnt it
     uint32_t startTick_ = 0;
-    int32_t pollCountdown_ = 0;  // ms to the next cursor poll while it is on
-    // Set by Start; kept out of the host operations so that a host used only for its work
-    // area needs nothing of the dock's drawing.
-    void (*endSession_)(HeadlessHost* host) = nullptr;
+    std::optional<DockSession> dock_;
     bool started_ = false;
     bool pollOn_ = false;
     bool captured_ = false;
@@ -123,6 +118,7 @@ class HeadlessHost final : public DockHost {
     bool windowShown_ = false;
     bool trayIconShown_ = false;
     bool trayAvailable_ = true;
+    bool dropsRepeatedMoves_ = false;
     std::vector<uint32_t> bitmap_;
     std::vector<std::string> record_;
     std::function<void(const Rect16&)> presentObserver_;

@@ -1,16 +1,14 @@
-#include "shell/x11/x11_pump.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/runtime/engine.h"
 #include "engine/runtime/timers.h"
 
-namespace ql::x11 {
+namespace ql {
 namespace {
 
 void NoStep(AnimTimer*, uintptr_t) {}
 
-// The loop lets the pump sleep only while this is false, so anything a pump step would act on
+// A host lets the pump sleep only while this is false, so anything a pump step would act on
 // must count: a queued event and a running timer, but not a paused or destroyed one.
 TEST(EngineHasWork, QueuedEventsAndRunningTimersKeepThePumpAwake) {
     ASSERT_EQ(EngineStart(8, 8, nullptr), 0);
@@ -38,4 +36,4 @@ TEST(EngineHasWork, QueuedEventsAndRunningTimersKeepThePumpAwake) {
 }
 
 }  // namespace
-}  // namespace ql::x11
+}  // namespace ql
