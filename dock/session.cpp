@@ -185,10 +185,10 @@ void DockSession::Report(int16_t x, int16_t y) {
 
 // ---- The cursor poll ----
 
-// The dock polls while magnified or dragging. The session also watches the cursor while it was
-// last seen inside the window, until a look finds it outside: a window system that learns the
-// cursor's place only from its own windows' events (or from a look like this one) would
-// otherwise miss a jump out of the window and back to the same point.
+// The dock polls while magnified or dragging. The session also looks at the cursor while it
+// was last seen inside the window, until a look finds it outside: a window system that learns
+// the cursor's place only from its own windows' events and from such looks would otherwise
+// miss a jump out of the window and back to the same point, and send no move for the return.
 void DockSession::SetDockPoll(bool on) {
     dockPoll_ = on;
     // Like a window timer set again, a start begins a new period.
@@ -202,7 +202,10 @@ void DockSession::UpdatePollTick() {
     if (!wanted && poll_.on) StopTick(SessionTick::CursorPoll, poll_);
 }
 
+// One look at the cursor. A change is reported unless only the watch runs: then the look is
+// all that is needed, and the watch ends once it finds the cursor outside.
 void DockSession::PollCursor() {
+    const bool report = dockPoll_ || !watch_;
     FlushMotion();
     const std::optional<DockPoint> cursor = host_.QueryCursor();
     if (!cursor) {
@@ -210,7 +213,7 @@ void DockSession::PollCursor() {
     } else {
         const int16_t x = Narrow(cursor->x), y = Narrow(cursor->y);
         watch_ = watch_ && InsideWindow(x, y);
-        if (!reported_ || x != lastX_ || y != lastY_) {
+        if (report && (!reported_ || x != lastX_ || y != lastY_)) {
             WakePump();
             Report(x, y);
         }
@@ -311,7 +314,7 @@ void DockSession::Tick(SessionTick tick) {
     if (!shown_ || ended_) return;
     if (tick == SessionTick::Pump) {
         PumpStep();
-    } else if (poll_.on) {
+    } else {
         PollCursor();
     }
 }
