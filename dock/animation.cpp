@@ -8,7 +8,8 @@
 #include "dock/context.h"
 #include "dock/host.h"
 #include "dock/magnify.h"
-#include "dock/scene.h"
+#include "dock/geometry.h"
+#include "dock/row_drawing.h"
 #include "engine/raster/blit.h"
 #include "engine/scene/compose.h"
 #include "engine/scene/dirty_list.h"
@@ -41,17 +42,17 @@ void ClearIconRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
 // The icons grow out of the baseline one after another, left to right; each takes half the
 // animation's steps to rise.
 void DockRiseStep(AnimTimer* timer, uintptr_t) {
-    const DockConfig& config = DockConfigInstance();
+    const DockGeometry& g = DockGetGeometry();
     DockContext& ctx = DockContextInstance();
-    const int32_t n = config.iconCount;
-    const int32_t m = config.iconMinSize;
-    const int32_t big = config.iconMaxSize;
+    const int32_t n = g.count;
+    const int32_t m = g.restSize;
+    const int32_t big = g.magnified;
     const int32_t rowWidth = m * n;
-    const int32_t x0 = (config.windowWidth - rowWidth) / 2;
+    const int32_t x0 = g.rowLeft;
     const int32_t k = timer->step;
     const int32_t steps = timer->steps;
 
-    ClearIconRect(x0, big - m, x0 + rowWidth, big + config.panelHeight / 2);
+    ClearIconRect(x0, big - m, x0 + rowWidth, big + g.panelHeight / 2);
     const int32_t riseSteps = (steps * 500) / 1000;
     Surface* layer = IconLayerSurface();
     for (int32_t i = 0; i < n && ctx.restIcons != nullptr && riseSteps > 0; ++i) {

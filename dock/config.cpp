@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "dock/geometry.h"
 #include "dock/paths.h"
 #include "dock/text_encoding.h"
 #include "engine/foundation/file_open.h"
@@ -122,6 +123,32 @@ void LoadPanel(const IniDocument& ini, const std::string& directory, std::string
     c->panelBorder = std::clamp(c->panelBorder, 0, c->panelHeight);
 }
 
+
+DockGeometry g_geometry{};
+bool g_current = false;
+
+DockGeometry ComputeGeometry(const DockConfig& c, const DockSkin& skin) {
+    DockGeometry g{};
+    g.count = c.iconCount;
+    g.restSize = c.iconMinSize;
+    g.magnified = c.iconMaxSize;
+    g.spread = c.iconSpread;
+    g.reach = (c.iconSpread + 1) / 2;
+    g.extra = c.extraWidth;
+    g.panelHeight = c.panelHeight;
+    g.panelBorder = c.panelBorder;
+    g.leftCap = WidthOf(skin.panelLeft);
+    g.rightCap = WidthOf(skin.panelRight);
+    g.width = c.windowWidth;
+    g.height = c.windowHeight;
+    g.rowLeft = (c.windowWidth - c.iconMinSize * c.iconCount) / 2;
+    g.rowRight = g.rowLeft + c.iconMinSize * c.iconCount;
+    g.baseline = c.windowHeight - c.panelHeight / 2;
+    RectSet(&g.panelLayer, 0, g.height - g.panelHeight, g.width, g.height);
+    RectSet(&g.iconLayer, 0, g.baseline - g.magnified, g.width, g.height);
+    return g;
+}
+
 }  // namespace
 
 DockConfig& DockConfigInstance() {
@@ -190,6 +217,7 @@ DockWindowPlacement DockLoadConfigFrom(const IniDocument& ini, const std::string
         ClampPosition(IniGetInt(ini, kDefine, "LocationLeft", defaultLeft), c.windowWidth);
     placement.top =
         ClampPosition(IniGetInt(ini, kDefine, "LocationTop", defaultTop), c.windowHeight);
+    DockUpdateGeometry();
     return placement;
 }
 
@@ -216,6 +244,21 @@ void DockSkinRelease() {
         if (s != nullptr) SurfaceDestroy(s);
     }
     g_skin = DockSkin{};
+    DockForgetGeometry();
+}
+
+const DockGeometry& DockGetGeometry() {
+    if (!g_current) DockUpdateGeometry();
+    return g_geometry;
+}
+
+void DockUpdateGeometry() {
+    g_geometry = ComputeGeometry(DockConfigInstance(), DockSkinInstance());
+    g_current = true;
+}
+
+void DockForgetGeometry() {
+    g_current = false;
 }
 
 size_t DockReadTitle(int32_t iconNumber, char* out, size_t size) {

@@ -1,6 +1,5 @@
 #include "dock/host.h"
 
-#include "dock/session.h"
 #include "engine/foundation/platform.h"
 
 namespace ql {
@@ -40,32 +39,6 @@ bool DockHost::SleepsWhenIdle() const {
 }
 
 void DockHost::CursorPollChanged(bool) {}
-
-void DockHost::StartCursorPoll() {
-    if (session_ != nullptr) session_->SetDockPoll(true);
-    CursorPollChanged(true);
-}
-
-void DockHost::StopCursorPoll() {
-    if (session_ != nullptr) session_->SetDockPoll(false);
-    CursorPollChanged(false);
-}
-
-DockPoint DockHost::CursorPosition() const {
-    if (const std::optional<DockPoint> cursor = QueryCursor()) return *cursor;
-    return session_ != nullptr ? session_->LastPoint() : DockPoint{0, 0};
-}
-
-bool DockHost::HideToTray() {
-    if (!PutInTray()) return false;
-    if (session_ != nullptr) session_->WindowHidden();
-    return true;
-}
-
-void DockHost::EndProgram() {
-    if (session_ != nullptr) session_->End();
-    EndRunLoop();
-}
 
 void DockInstallHost(DockHost* host) {
     g_installed = host;

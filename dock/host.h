@@ -104,7 +104,7 @@ class DockHost {
     // The dock turned its cursor poll on or off (hosts that show or record it).
     virtual void CursorPollChanged(bool on);
 
-    // ---- What the dock asks; the running session answers with the host. ----
+    // ---- What the dock asks; the running session answers with the host (session.cpp). ----
 
     // The 40 ms cursor poll: while it runs a pointer move is posted whenever the cursor's
     // client position differs from the last one reported, also outside the window.

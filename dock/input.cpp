@@ -10,12 +10,12 @@
 #include "dock/animation.h"
 #include "dock/config.h"
 #include "dock/context.h"
+#include "dock/geometry.h"
 #include "dock/host.h"
 #include "dock/ini_file.h"
 #include "dock/launch.h"
 #include "dock/magnify.h"
 #include "dock/paths.h"
-#include "dock/scene.h"
 #include "dock/title.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/compose.h"
@@ -50,16 +50,16 @@ struct Regions {
     bool OnRow(int64_t p) const { return p >= 0 && p < static_cast<int64_t>(count) * 65536; }
 };
 
-Regions RegionsFromConfig() {
-    const DockConfig& c = DockConfigInstance();
+Regions RegionsFromGeometry() {
+    const DockGeometry& g = DockGetGeometry();
     Regions r{};
-    r.rowLeft = (c.windowWidth - c.iconMinSize * c.iconCount) / 2;
-    r.rowRight = r.rowLeft + c.iconMinSize * c.iconCount;
-    r.baseline = c.windowHeight - c.panelHeight / 2;
-    r.restSize = c.iconMinSize > 0 ? c.iconMinSize : 1;
-    r.magnified = c.iconMaxSize;
-    r.height = c.windowHeight;
-    r.count = c.iconCount;
+    r.rowLeft = g.rowLeft;
+    r.rowRight = g.rowRight;
+    r.baseline = g.baseline;
+    r.restSize = g.restSize > 0 ? g.restSize : 1;
+    r.magnified = g.magnified;
+    r.height = g.height;
+    r.count = g.count;
     return r;
 }
 
@@ -197,7 +197,7 @@ uint8_t DockHandleEvent(const EngineEvent* event) {
     }
     const int32_t x = EventPointX(event->point);
     const int32_t y = EventPointY(event->point);
-    const Regions regions = RegionsFromConfig();
+    const Regions regions = RegionsFromGeometry();
     if (state == Resting) {
         HandleResting(*event, x, y, regions);
     } else if (state == Magnified) {

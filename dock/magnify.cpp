@@ -7,7 +7,8 @@
 
 #include "dock/config.h"
 #include "dock/context.h"
-#include "dock/scene.h"
+#include "dock/geometry.h"
+#include "dock/row_drawing.h"
 #include "engine/foundation/fixed.h"
 #include "engine/raster/blit.h"
 #include "engine/raster/effects.h"

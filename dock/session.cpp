@@ -351,4 +351,32 @@ void DockSession::End() {
     StopTick(SessionTick::CursorPoll, poll_);
 }
 
+// ---- What the dock asks of its host, answered with the session ----
+
+void DockHost::StartCursorPoll() {
+    if (session_ != nullptr) session_->SetDockPoll(true);
+    CursorPollChanged(true);
+}
+
+void DockHost::StopCursorPoll() {
+    if (session_ != nullptr) session_->SetDockPoll(false);
+    CursorPollChanged(false);
+}
+
+DockPoint DockHost::CursorPosition() const {
+    if (const std::optional<DockPoint> cursor = QueryCursor()) return *cursor;
+    return session_ != nullptr ? session_->LastPoint() : DockPoint{0, 0};
+}
+
+bool DockHost::HideToTray() {
+    if (!PutInTray()) return false;
+    if (session_ != nullptr) session_->WindowHidden();
+    return true;
+}
+
+void DockHost::EndProgram() {
+    if (session_ != nullptr) session_->End();
+    EndRunLoop();
+}
+
 }  // namespace ql

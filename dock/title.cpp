@@ -9,7 +9,8 @@
 
 #include "dock/config.h"
 #include "dock/context.h"
-#include "dock/scene.h"
+#include "dock/geometry.h"
+#include "dock/row_drawing.h"
 #include "dock/text_render.h"
 #include "engine/foundation/memory.h"
 #include "engine/raster/blit.h"
