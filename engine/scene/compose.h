@@ -11,6 +11,10 @@ namespace ql {
 using PresentFn = void (*)(const Rect16* rect);
 
 void SceneRedrawRect(const Rect16* rect);
+
+// For hosts: the columns of row y outside which every frame pixel is fully transparent, the
+// whole row while that is not known (or the background itself is not transparent).
+RowExtent SceneFrameRowExtent(int32_t y);
 void SceneRedrawAll();
 void SceneFlushDirty();
 void FrameClear(const Rect16* rect);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/scene/compose.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/scene_state.h"
 

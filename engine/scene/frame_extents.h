@@ -1,6 +1,7 @@
 // Where the FrameBuffer may hold anything but the background, row by row, as composition left
 // it: the compositor's clears skip what holds the background already, and a host that
-// premultiplies the frame skips what is transparent. Known only for a FrameBuffer the engine
+// premultiplies the frame skips what is transparent (SceneFrameRowExtent, compose.h). The
+// compositor's own record: hosts ask through compose.h. Known only for a FrameBuffer the engine
 // owns, from the first recomposition of the whole frame on, until someone is handed the frame
 // to write (EngineFrameBuffer) or draws into it past composition (DrawBitmapLayer).
 #pragma once
@@ -26,9 +27,5 @@ RowExtent FrameBackgroundExtent(int32_t y);
 // R's rows become what the layers drawn there may have left, joined to what lies beside R, and
 // to what R held before when `keptOld` (composition may have left some of R as it was).
 void FrameExtentsAfterRedraw(const Rect16& r, bool keptOld);
-
-// For hosts: the columns of row y outside which every frame pixel is fully transparent, the
-// whole row while that is not known (or the background itself is not transparent).
-RowExtent SceneFrameRowExtent(int32_t y);
 
 }  // namespace ql

@@ -2,7 +2,7 @@
 
 #include "engine/raster/premultiply.h"
 #include "engine/raster/simd.h"
-#include "engine/scene/frame_extents.h"
+#include "engine/scene/compose.h"
 
 namespace ql::wayland {
 

@@ -13,7 +13,7 @@
 
 #include "engine/raster/premultiply.h"
 #include "engine/raster/premultiply_over.h"
-#include "engine/scene/frame_extents.h"
+#include "engine/scene/compose.h"
 #include "shell/x11/x11_alpha_shape.h"
 
 namespace ql::x11 {

@@ -2,7 +2,7 @@
 // same titles on Windows and Linux.
 #include <gtest/gtest.h>
 
-#include "shell/win32/wide_text.h"
+#include "shell/text_gdi/wide_text.h"
 
 namespace ql::win32 {
 namespace {

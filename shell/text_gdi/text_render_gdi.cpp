@@ -9,7 +9,7 @@
 
 #include "dock/text_render.h"
 #include "shell/win32/dib_section.h"
-#include "shell/win32/wide_text.h"
+#include "shell/text_gdi/wide_text.h"
 
 namespace ql {
 

@@ -1,6 +1,6 @@
-// The text rule the Win32 host shares with the Linux build: a value that is valid UTF-8 is
-// UTF-8 and goes through the wide-character calls; anything else is in the system code page
-// and goes through the ANSI calls as it stands.
+// The text rule of the Windows build, as on Linux: a value that is valid UTF-8 is UTF-8 and
+// goes through the wide-character calls; anything else is in the system code page and goes
+// through the ANSI calls as it stands.
 #pragma once
 
 #include <string>

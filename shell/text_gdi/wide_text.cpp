@@ -1,7 +1,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include "shell/win32/wide_text.h"
+#include "shell/text_gdi/wide_text.h"
 
 #include <climits>
 
