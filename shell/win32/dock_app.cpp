@@ -16,7 +16,7 @@ BOOL InitInstance(HINSTANCE instance) {
     HANDLE mutex = CreateMutexA(nullptr, TRUE, kInstanceMutexName);
     if (mutex != nullptr && GetLastError() == ERROR_ALREADY_EXISTS) return FALSE;
     if (!RegisterDockWindowClass(instance)) return FALSE;
-    DockWindow window(instance);
+    DockDialog window(instance);
     SetMainWindow(&window);
     window.DoModal();
     // Nothing of the dock runs any more; its records and the engine live until the process ends.

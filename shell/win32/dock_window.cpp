@@ -12,15 +12,15 @@
 namespace ql::win32 {
 namespace {
 
-DockWindow* g_mainWindow = nullptr;
+DockDialog* g_mainWindow = nullptr;
 
 }  // namespace
 
-DockWindow* MainWindow() {
+DockDialog* MainWindow() {
     return g_mainWindow;
 }
 
-void SetMainWindow(DockWindow* window) {
+void SetMainWindow(DockDialog* window) {
     g_mainWindow = window;
 }
 
@@ -31,7 +31,7 @@ bool RegisterDockWindowClass(HINSTANCE instance) {
     // The styles of the standard dialog class: with CS_DBLCLKS a quick second press arrives as
     // WM_LBUTTONDBLCLK, which is not forwarded, so a double-click on an icon launches it once.
     windowClass.style = CS_DBLCLKS | CS_SAVEBITS;
-    windowClass.lpfnWndProc = DockWindow::WindowProc;
+    windowClass.lpfnWndProc = DockDialog::WindowProc;
     windowClass.cbWndExtra = DLGWINDOWEXTRA;  // a dialog's own window words
     windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
@@ -39,7 +39,7 @@ bool RegisterDockWindowClass(HINSTANCE instance) {
     return RegisterClassExW(&windowClass) != 0;
 }
 
-DockWindow::DockWindow(HINSTANCE instance)
+DockDialog::DockDialog(HINSTANCE instance)
     : instance_(instance), icon(LoadIconA(instance, MAKEINTRESOURCEA(QL_IDI_APP))) {}
 
 // The dialog procedure has nothing of its own: the window procedure of the template's class
@@ -48,27 +48,27 @@ static INT_PTR CALLBACK NoDialogProc(HWND, UINT, WPARAM, LPARAM) {
     return FALSE;
 }
 
-INT_PTR DockWindow::DoModal() {
+INT_PTR DockDialog::DoModal() {
     return DialogBoxParamW(instance_, MAKEINTRESOURCEW(QL_IDD_DOCK), nullptr, NoDialogProc, 0);
 }
 
-void DockWindow::DestroyMenu() {
+void DockDialog::DestroyMenu() {
     if (menu != nullptr) ::DestroyMenu(menu);
     menu = nullptr;
 }
 
-LRESULT CALLBACK DockWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    DockWindow* self = g_mainWindow;
+LRESULT CALLBACK DockDialog::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    DockDialog* self = g_mainWindow;
     if (self == nullptr) return DefDlgProcW(window, message, wParam, lParam);
     if (self->hwnd_ == nullptr) self->hwnd_ = window;
     return self->Dispatch(message, wParam, lParam);
 }
 
-LRESULT DockWindow::Default(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT DockDialog::Default(UINT message, WPARAM wParam, LPARAM lParam) {
     return DefDlgProcW(hwnd_, message, wParam, lParam);
 }
 
-LRESULT DockWindow::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT DockDialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_CREATE:
             if (Default(message, wParam, lParam) == -1) return -1;
@@ -124,12 +124,12 @@ LRESULT DockWindow::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     return Default(message, wParam, lParam);
 }
 
-bool DockWindow::Fail(const wchar_t* what) {
+bool DockDialog::Fail(const wchar_t* what) {
     MessageBoxW(nullptr, what, L"QuenLow", MB_OK | MB_ICONERROR);
     return false;
 }
 
-int DockWindow::OnCreate() {
+int DockDialog::OnCreate() {
     HMODULE user32 = LoadLibraryA("USER32.DLL");
     updateLayeredWindow = user32 != nullptr
                               ? reinterpret_cast<UpdateLayeredWindowFn>(reinterpret_cast<void*>(
@@ -171,7 +171,7 @@ int DockWindow::OnCreate() {
 
 // The window bitmap: a top-down 32-bit DIB section of the window's size, cleared to fully
 // transparent and selected into a memory device context.
-bool DockWindow::CreateWindowBitmap() {
+bool DockDialog::CreateWindowBitmap() {
     HBITMAP bitmap = win32::CreateTopDownDib(winWidth, winHeight, &dibBits);
     if (bitmap == nullptr) {
         return Fail(L"QuenLow cannot start: the window bitmap could not be created.");
@@ -187,7 +187,7 @@ bool DockWindow::CreateWindowBitmap() {
     return true;
 }
 
-BOOL DockWindow::PushWindowBitmap() {
+BOOL DockDialog::PushWindowBitmap() {
     POINT destination{winLeft, winTop};
     SIZE size{winWidth, winHeight};
     POINT source{0, 0};
@@ -196,7 +196,7 @@ BOOL DockWindow::PushWindowBitmap() {
                                ULW_ALPHA);
 }
 
-BOOL DockWindow::OnInitDialog() {
+BOOL DockDialog::OnInitDialog() {
     SendMessageA(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
     SendMessageA(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
     menu = LoadMenuW(instance_, MAKEINTRESOURCEW(QL_IDM_TRAY));
@@ -204,11 +204,11 @@ BOOL DockWindow::OnInitDialog() {
 }
 
 // The first show starts the session's pump, scene and title; later ones change nothing.
-void DockWindow::OnShowWindow() {
+void DockDialog::OnShowWindow() {
     session_.Show();
 }
 
-void DockWindow::OnTimer(UINT_PTR id) {
+void DockDialog::OnTimer(UINT_PTR id) {
     if (id == kPumpTimerId) {
         session_.Tick(SessionTick::Pump);
     } else if (id == kPollTimerId) {
@@ -216,7 +216,7 @@ void DockWindow::OnTimer(UINT_PTR id) {
     }
 }
 
-void DockWindow::SetTicking(SessionTick tick, bool on, uint32_t periodMs) {
+void DockDialog::SetTicking(SessionTick tick, bool on, uint32_t periodMs) {
     const UINT_PTR id = tick == SessionTick::Pump ? kPumpTimerId : kPollTimerId;
     if (on) {
         SetTimer(hwnd_, id, periodMs, nullptr);
@@ -225,7 +225,7 @@ void DockWindow::SetTicking(SessionTick tick, bool on, uint32_t periodMs) {
     }
 }
 
-void DockWindow::OnPaint() {
+void DockDialog::OnPaint() {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(hwnd_, &paint);
     SendMessageA(hwnd_, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
@@ -237,7 +237,7 @@ void DockWindow::OnPaint() {
     EndPaint(hwnd_, &paint);
 }
 
-void DockWindow::PresentRect(const Rect16& rect) {
+void DockDialog::PresentRect(const Rect16& rect) {
     if (dibBits == nullptr) return;
     // The compositor clips to the frame; the clamp keeps a faulty rectangle inside the bitmap.
     Rect16 r = rect;
@@ -250,7 +250,7 @@ void DockWindow::PresentRect(const Rect16& rect) {
     PushWindowBitmap();
 }
 
-DockWorkArea DockWindow::WorkArea() const {
+DockWorkArea DockDialog::WorkArea() const {
     RECT area{};
     if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0)) {
         area = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
@@ -258,32 +258,32 @@ DockWorkArea DockWindow::WorkArea() const {
     return DockWorkArea{area.left, area.top, area.right, area.bottom};
 }
 
-std::optional<DockPoint> DockWindow::QueryCursor() const {
+std::optional<DockPoint> DockDialog::QueryCursor() const {
     POINT p{};
     if (!GetCursorPos(&p)) return std::nullopt;
     ScreenToClient(hwnd_, &p);
     return DockPoint{p.x, p.y};
 }
 
-DockWindowPlace DockWindow::WindowPlace() const {
+DockWindowPlace DockDialog::WindowPlace() const {
     return DockWindowPlace{winLeft, winTop, winWidth, winHeight};
 }
 
-void DockWindow::MoveWindow(int32_t left, int32_t top) {
+void DockDialog::MoveWindow(int32_t left, int32_t top) {
     winLeft = left;
     winTop = top;
     ::MoveWindow(hwnd_, winLeft, winTop, winWidth, winHeight, FALSE);
 }
 
-void DockWindow::CapturePointer() {
+void DockDialog::CapturePointer() {
     SetCapture(hwnd_);
 }
 
-void DockWindow::ReleasePointer() {
+void DockDialog::ReleasePointer() {
     ReleaseCapture();
 }
 
-void DockWindow::EndRunLoop() {
+void DockDialog::EndRunLoop() {
     EndDialog(hwnd_, 1);
 }
 

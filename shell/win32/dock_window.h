@@ -24,9 +24,9 @@ inline constexpr UINT kTrayIconId = 1;
 using UpdateLayeredWindowFn = BOOL(WINAPI*)(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF,
                                             BLENDFUNCTION*, DWORD);
 
-class DockWindow final : public DockHost {
+class DockDialog final : public DockHost {
   public:
-    explicit DockWindow(HINSTANCE instance);
+    explicit DockDialog(HINSTANCE instance);
 
     // Runs the modal dialog until EndProgram; the dialog's result, -1 when it could not start.
     INT_PTR DoModal();
@@ -94,9 +94,9 @@ class DockWindow final : public DockHost {
     DockSession session_{*this};
 };
 
-// The application's main window, the one DockWindow, while the dialog runs.
-DockWindow* MainWindow();
-void SetMainWindow(DockWindow* window);
+// The application's main window, the one DockDialog, while the dialog runs.
+DockDialog* MainWindow();
+void SetMainWindow(DockDialog* window);
 
 // Registers the window class the dialog template names.
 bool RegisterDockWindowClass(HINSTANCE instance);

@@ -19,7 +19,7 @@ static_assert(kTrayIconDataSize == offsetof(NOTIFYICONDATAW, szTip) + 64 * sizeo
 
 }  // namespace
 
-void DockWindow::FillTrayIcon() {
+void DockDialog::FillTrayIcon() {
     trayIcon = NOTIFYICONDATAW{};
     trayIcon.cbSize = kTrayIconDataSize;
     trayIcon.hWnd = hwnd_;
@@ -30,24 +30,24 @@ void DockWindow::FillTrayIcon() {
     trayIcon.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
 }
 
-bool DockWindow::PutInTray() {
+bool DockDialog::PutInTray() {
     FillTrayIcon();
     if (!Shell_NotifyIconW(NIM_ADD, &trayIcon)) return false;  // the dock stays reachable
     ShowWindow(hwnd_, SW_HIDE);
     return true;
 }
 
-bool DockWindow::TakeOutOfTray() {
+bool DockDialog::TakeOutOfTray() {
     if (!Shell_NotifyIconW(NIM_DELETE, &trayIcon)) return false;  // the next press tries again
     ShowWindow(hwnd_, SW_SHOW);
     return true;
 }
 
-void DockWindow::RemoveTrayIcon() {
+void DockDialog::RemoveTrayIcon() {
     Shell_NotifyIconW(NIM_DELETE, &trayIcon);
 }
 
-void DockWindow::OnTrayNotify(WPARAM wParam, LPARAM lParam) {
+void DockDialog::OnTrayNotify(WPARAM wParam, LPARAM lParam) {
     if (wParam != kTrayIconId) return;
     if (lParam == WM_LBUTTONDOWN) {
         session_.TrayLeftPress();
@@ -56,7 +56,7 @@ void DockWindow::OnTrayNotify(WPARAM wParam, LPARAM lParam) {
     }
 }
 
-void DockWindow::OpenTrayMenu(bool portal) {
+void DockDialog::OpenTrayMenu(bool portal) {
     if (menu == nullptr) return;
     POINT cursor{};
     GetCursorPos(&cursor);
@@ -81,16 +81,16 @@ void DockWindow::OpenTrayMenu(bool portal) {
     PostMessageW(hwnd_, WM_NULL, 0, 0);
 }
 
-void DockWindow::OnPortalCommand() {
+void DockDialog::OnPortalCommand() {
     session_.MenuPortal();
 }
 
-void DockWindow::OpenAddress(const std::string& address) {
+void DockDialog::OpenAddress(const std::string& address) {
     ShellExecuteA(hwnd_, "open", address.c_str(), "", "", SW_SHOW);
 }
 
 // The icon goes before the end, so that none is left behind.
-void DockWindow::OnExitCommand() {
+void DockDialog::OnExitCommand() {
     session_.MenuExit();
 }
 

@@ -115,7 +115,7 @@ class DockWindowTest : public testing::Test {
             RegisterDockWindowClass(instance);
             g_hook =
                 SetWindowsHookExW(WH_CALLWNDPROCRET, AfterCreate, nullptr, GetCurrentThreadId());
-            DockWindow window(instance);
+            DockDialog window(instance);
             SetMainWindow(&window);
             result_ = window.DoModal();
             window.DestroyMenu();
