@@ -40,6 +40,8 @@ bool DockHost::SleepsWhenIdle() const {
 
 void DockHost::CursorPollChanged(bool) {}
 
+void DockHost::CursorLeftWindow() {}
+
 void DockInstallHost(DockHost* host) {
     g_installed = host;
 }

@@ -104,6 +104,11 @@ class DockHost {
     // The dock turned its cursor poll on or off (hosts that show or record it).
     virtual void CursorPollChanged(bool on);
 
+    // A look found the cursor outside the window after it was last seen inside. A window
+    // system that learns the cursor's place only from its own windows' input (and so would not
+    // report a return to the point it last saw) is told the place here.
+    virtual void CursorLeftWindow();
+
     // ---- What the dock asks; the running session answers with the host (session.cpp). ----
 
     // The 40 ms cursor poll: while it runs a pointer move is posted whenever the cursor's

@@ -212,7 +212,10 @@ void DockSession::PollCursor() {
         watch_ = false;  // nothing to watch with
     } else {
         const int16_t x = Narrow(cursor->x), y = Narrow(cursor->y);
-        watch_ = watch_ && InsideWindow(x, y);
+        if (watch_ && !InsideWindow(x, y)) {
+            watch_ = false;
+            host_.CursorLeftWindow();
+        }
         if (report && (!reported_ || x != lastX_ || y != lastY_)) {
             WakePump();
             Report(x, y);

@@ -83,7 +83,6 @@ DockWorkArea HeadlessHost::WorkArea() const {
 }
 
 std::optional<DockPoint> HeadlessHost::QueryCursor() const {
-    knownCursor_ = cursorScreen_;
     return DockPoint{cursorScreen_.x - place_.left, cursorScreen_.y - place_.top};
 }
 
@@ -105,6 +104,10 @@ void HeadlessHost::CapturePointer() {
 void HeadlessHost::ReleasePointer() {
     captured_ = false;
     Note("release");
+}
+
+void HeadlessHost::CursorLeftWindow() {
+    knownCursor_ = cursorScreen_;
 }
 
 void HeadlessHost::CursorPollChanged(bool on) {

@@ -46,6 +46,7 @@ class HeadlessHost final : public DockHost {
     uint32_t NowMs() const override;
     void EndRunLoop() override;
     void CursorPollChanged(bool on) override;
+    void CursorLeftWindow() override;
 
     void SetWorkArea(DockWorkArea workArea) { workArea_ = workArea; }
 
@@ -74,8 +75,8 @@ class HeadlessHost final : public DockHost {
     void SecondaryDown(int32_t x, int32_t y);
     // Moves only the cursor; a look at the cursor (the poll) finds it there.
     void SetCursorClient(int32_t x, int32_t y);
-    // A window system that learns the cursor's place only from its own windows' events and
-    // from looks at the cursor: a move to the point it last knew is not delivered.
+    // A window system that learns the cursor's place only from its own windows' input and from
+    // being told (CursorLeftWindow): a move to the point it last knew is not delivered.
     void SetDropsRepeatedMoves(bool drops) { dropsRepeatedMoves_ = drops; }
 
     // The notification-area icon and its menu, as the tray handler acts on them.
@@ -108,7 +109,7 @@ class HeadlessHost final : public DockHost {
     DockWorkArea workArea_;
     DockWindowPlace place_{0, 0, 0, 0};
     DockPoint cursorScreen_{0, 0};
-    mutable DockPoint knownCursor_{0, 0};  // where the window system last learnt it
+    DockPoint knownCursor_{0, 0};  // where the window system last learnt it
     uint32_t startTick_ = 0;
     std::optional<DockSession> dock_;
     bool started_ = false;

@@ -265,6 +265,13 @@ std::optional<DockPoint> DockDialog::QueryCursor() const {
     return DockPoint{p.x, p.y};
 }
 
+// Putting the cursor where it is tells a system that tracks it only from its own windows'
+// input (Wine on an X server) that it left: its next return, to any point, comes as a move.
+void DockDialog::CursorLeftWindow() {
+    POINT p{};
+    if (GetCursorPos(&p)) SetCursorPos(p.x, p.y);
+}
+
 DockWindowPlace DockDialog::WindowPlace() const {
     return DockWindowPlace{winLeft, winTop, winWidth, winHeight};
 }

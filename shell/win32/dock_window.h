@@ -51,6 +51,7 @@ class DockDialog final : public DockHost {
     void EndRunLoop() override;
     // Window timers 1 (pump) and 2 (cursor poll).
     void SetTicking(SessionTick tick, bool on, uint32_t periodMs) override;
+    void CursorLeftWindow() override;
 
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

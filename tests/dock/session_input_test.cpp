@@ -66,8 +66,8 @@ TEST(SessionInputTest, ADragEndsAtItsReleaseAfterManySecondaryPresses) {
 
 // The pointer is over the dock when it appears, so its first move comes while the icons rise
 // and means nothing. The window system then misses the jump out (no window of its own is
-// there) and drops the move back to the point it still believes the cursor is at: only the
-// session's look at the cursor while it was out tells it otherwise.
+// there) and would drop the move back to the point it still believes the cursor is at, had
+// the session not told it where the cursor went.
 TEST(SessionInputTest, AJumpOutAndBackToTheSamePointMagnifies) {
     DemoSession session;
     HeadlessHost& host = session.Host();

@@ -123,9 +123,16 @@ if wait_for clicks_are "5 "; then pass "the click reached the plug-in with 5"; e
 fi
 check_double_click
 
-# 5. A drag by (+30, -12) on the lower panel moves the window and writes its place.
+# 5. Out of the window and back to the very point of the hover: Wine, which sees the pointer
+# only over its own windows, reports the return once the dock has told it where the pointer went.
 xdotool mousemove $((DOCK_X + hover_x)) $((DOCK_Y - 200))
 expect_dock rest zoomed-out "moving off the row zooms out to the resting picture"
+xdotool mousemove $((DOCK_X + hover_x)) $((DOCK_Y + hover_y))
+expect_dock hover4 returned "a return to the hover's very point magnifies again"
+
+# 6. A drag by (+30, -12) on the lower panel moves the window and writes its place.
+xdotool mousemove $((DOCK_X + hover_x)) $((DOCK_Y - 200))
+expect_dock rest zoomed-out-again "moving off the row again zooms out to the resting picture"
 grab_x=$((DOCK_X + 300)) grab_y=$((DOCK_Y + BASELINE + 10))
 moved_x=$((START_LEFT + 30)) moved_y=$((START_TOP - 12))
 xdotool mousemove $grab_x $grab_y mousedown 1
@@ -142,7 +149,7 @@ else
     fault "after the drag the settings hold ($(ini_value LocationLeft), $(ini_value LocationTop))"
 fi
 
-# 6. Enter and Escape do nothing: the dock, which the drag's press activated, stays. Without a
+# 7. Enter and Escape do nothing: the dock, which the drag's press activated, stays. Without a
 # window manager the X focus follows the pointer (PointerRoot, 1), so the pointer stays on the
 # panel while the keys go. The hover after them shows that the dock has handled them.
 dock_window || true
@@ -157,7 +164,7 @@ if running && dock_window; then pass "Enter and Escape leave the dock open"; els
     fault "Enter or Escape closed the dock"
 fi
 
-# 7. A secondary press on the lower panel hides the dock into the tray; a left press on the
+# 8. A secondary press on the lower panel hides the dock into the tray; a left press on the
 # tray icon brings it back.
 xdotool mousemove $((DOCK_X + 300)) $((DOCK_Y + BASELINE + 10))
 expect_dock rest before-hiding "the row zooms out before the secondary press"
@@ -175,7 +182,7 @@ else
     fail "the tray icon did not restore the dock"
 fi
 
-# 8. "退出" in the tray menu ends the program and leaves no tray icon behind.
+# 9. "退出" in the tray menu ends the program and leaves no tray icon behind.
 expect_dock rest restored "the restored dock rises into the resting picture"
 xdotool mousemove $((DOCK_X + 300)) $((DOCK_Y + BASELINE + 10)) click 3
 wait_for no_dock_window && wait_for wine_tray_window || fail "the dock did not go to the tray again"
@@ -194,7 +201,7 @@ else
     fault "a right press on the tray icon opened no menu"
 fi
 
-# 9. The exit icon's farewell, on the renderer's timeline.
+# 10. The exit icon's farewell, on the renderer's timeline.
 exit_icon_on_timeline
 
 e2e_summary
