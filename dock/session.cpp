@@ -126,6 +126,8 @@ void DockSession::PointerMove(int32_t x, int32_t y) {
     pendingX_ = Narrow(x);
     pendingY_ = Narrow(y);
     watch_ = InsideWindow(pendingX_, pendingY_);
+    // While motion arrives the pointer's place is known: the poll is needed once it stops.
+    if (poll_.on) StartTick(SessionTick::CursorPoll, poll_, kDockCursorPollPeriodMs);
     UpdatePollTick();
 }
 
