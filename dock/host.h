@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace ql {
 
@@ -30,6 +32,15 @@ struct DockWindowPlace {
     int32_t height;
 };
 
+// The monitor the dock goes on: its work area, the system's scale there in quarters of a pixel
+// per unit (4 is 1.0; 0 when the system does not say), and the monitor's whole rectangle, which
+// a place computed from the work area is kept on (none: no such limit).
+struct DockMonitor {
+    DockWorkArea workArea;
+    int32_t scaleQuarters;
+    std::optional<DockWorkArea> screen;
+};
+
 class DockHost {
   public:
     virtual ~DockHost() = default;
@@ -39,6 +50,14 @@ class DockHost {
     // The screen (of several monitors, the one the work area lies on) that a place computed
     // from the work area is kept on; a host that knows no more gives the work area.
     virtual DockWorkArea ScreenArea() const { return WorkArea(); }
+
+    // The monitor the "Monitor" setting names (empty or "0": the primary; n: the n-th from the
+    // left; otherwise an output's name; one that is not there: the primary). A host that knows
+    // one screen only gives its work area.
+    virtual DockMonitor ChosenMonitor(std::string_view setting) const {
+        (void)setting;
+        return {WorkArea(), 0, ScreenArea()};
+    }
 
     // The 40 ms cursor poll: while it runs the host posts a pointer move whenever the cursor's
     // client position differs from the last one it reported, also outside the window.
