@@ -189,6 +189,18 @@ void LoadBalloon(const IniDocument& ini, const std::string& directory, const Doc
     skin->balloon = scaled;
 }
 
+// Centred on the work area's bottom edge, kept on the monitor's screen where the window fits.
+DockPoint DefaultPosition(const DockMonitor& monitor, int32_t width, int32_t height) {
+    const DockWorkArea& work = monitor.workArea;
+    int64_t centredLeft = work.left + (int64_t{work.right} - width - work.left) / 2;
+    int64_t bottomTop = int64_t{work.bottom} - height;
+    if (const auto& screen = monitor.screen) {
+        centredLeft = KeptWithin(centredLeft, width, screen->left, screen->right);
+        bottomTop = KeptWithin(bottomTop, height, screen->top, screen->bottom);
+    }
+    return {ClampPosition(centredLeft, width), ClampPosition(bottomTop, height)};
+}
+
 // The sizes the settings give in units, multiplied by the scale once.
 void ApplyScale(DockConfig* c) {
     c->iconMinSize = ScaleLength(c->iconMinSize, c->scale);
@@ -273,14 +285,9 @@ DockWindowPlacement DockLoadConfigOnMonitor(const IniDocument& ini, const std::s
     c.canMinimize = IniGetInt(ini, kDefine, "CanMinimize", 1);
     c.canMove = IniGetInt(ini, kDefine, "CanMove", 1);
 
-    int64_t centredLeft = work.left + (int64_t{work.right} - c.windowWidth - work.left) / 2;
-    int64_t bottomTop = int64_t{work.bottom} - c.windowHeight;
-    if (const auto& screen = monitor.screen) {
-        centredLeft = KeptWithin(centredLeft, c.windowWidth, screen->left, screen->right);
-        bottomTop = KeptWithin(bottomTop, c.windowHeight, screen->top, screen->bottom);
-    }
-    const int32_t defaultLeft = ClampPosition(centredLeft, c.windowWidth);
-    const int32_t defaultTop = ClampPosition(bottomTop, c.windowHeight);
+    const DockPoint place = DefaultPosition(monitor, c.windowWidth, c.windowHeight);
+    const int32_t defaultLeft = place.x;
+    const int32_t defaultTop = place.y;
 
     DockWindowPlacement placement;
     placement.width = c.windowWidth;
@@ -291,6 +298,33 @@ DockWindowPlacement DockLoadConfigOnMonitor(const IniDocument& ini, const std::s
     placement.top =
         ClampPosition(IniGetInt(ini, kDefine, "LocationTop", defaultTop), c.windowHeight);
     return placement;
+}
+
+DockPoint DockPlaceOnFrom(const IniDocument& ini, const DockMonitor& monitor) {
+    const DockWorkArea& work = monitor.workArea;
+    const DockConfig& c = g_config;
+    const auto left = ini.Find(kDefine, "LocationLeft");
+    const auto top = ini.Find(kDefine, "LocationTop");
+    if (left && top) {
+        const DockPoint stored{ClampPosition(IniParseInt(*left), c.windowWidth),
+                               ClampPosition(IniParseInt(*top), c.windowHeight)};
+        const int64_t x = int64_t{stored.x} + c.windowWidth / 2;
+        const int64_t y = int64_t{stored.y} + c.windowHeight / 2;
+        if (x >= work.left && x < work.right && y >= work.top && y < work.bottom) return stored;
+    }
+    return DefaultPosition(monitor, c.windowWidth, c.windowHeight);
+}
+
+DockPoint DockPlaceOn(const DockMonitor& monitor) {
+    std::string text;
+    IniReadFile(DockIniPath(), &text);
+    return DockPlaceOnFrom(IniDocument(std::move(text)), monitor);
+}
+
+int32_t DockScaleNow(int32_t systemQuarters) {
+    std::string text;
+    IniReadFile(DockIniPath(), &text);
+    return ChooseScale(IniDocument(std::move(text)), systemQuarters);
 }
 
 void DockLoadConfig(int32_t* width, int32_t* height, int32_t* left, int32_t* top,

@@ -104,6 +104,15 @@ DockWindowPlacement DockLoadConfigFrom(const IniDocument& settings, const std::s
                                        const DockWorkArea& workArea,
                                        const std::optional<DockWorkArea>& screen = std::nullopt);
 
+// Where the window of the loaded size goes on `monitor` after the desktop's monitors changed:
+// the position stored in the settings when the window's centre lies in the monitor's work
+// area, else the default place there (centred on its bottom edge).
+DockPoint DockPlaceOnFrom(const IniDocument& settings, const DockMonitor& monitor);
+DockPoint DockPlaceOn(const DockMonitor& monitor);  // with the settings file as it is now
+
+// The scale a load would choose now, with the system's scale in quarters (dock/scale.h).
+int32_t DockScaleNow(int32_t systemQuarters);
+
 // Destroys the skin's Surfaces and its icon array (tests and tools that load more than once).
 void DockSkinRelease();
 

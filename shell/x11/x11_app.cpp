@@ -1,5 +1,6 @@
 #include "shell/x11/x11_app.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
 #include <poll.h>
@@ -25,11 +26,15 @@
 #include "dock/portal.h"
 #include "shell/x11/x11_portal.h"
 #include "shell/x11/x11_pump.h"
+#include "shell/x11/x11_restart.h"
 #include "shell/x11/x11_signals.h"
 #include "shell/x11/x11_timer.h"
 #include "shell/x11/x11_tray.h"
 #include "shell/x11/x11_tray_choice.h"
 #include "shell/x11/x11_window.h"
+
+// After the engine's headers: Xrender.h, through Xrandr.h, makes macros of filter names.
+#include <X11/extensions/Xrandr.h>
 
 namespace ql::x11 {
 namespace {
@@ -55,6 +60,8 @@ class App {
     ~App();
 
     int Run();
+    // The monitors changed the dock's scale: the program is to start again.
+    bool RestartWanted() const { return restart_; }
 
   private:
     bool Start();
@@ -67,6 +74,7 @@ class App {
     void DispatchMenu(const XEvent& event);
     void SelectionChanged(Atom selection, Window owner);
     void CheckSelections();
+    void MonitorsChanged();
     void RestoreFromTray();
     sni::ItemActions ItemActions();
     void ProcessBus(short revents);
@@ -90,6 +98,7 @@ class App {
     PeriodicTimer selectionCheck_{kSelectionCheckMs};
     DoublePressFilter doublePress_;
     bool quit_ = false;
+    bool restart_ = false;
     bool compositor_ = false;
     bool trayManager_ = false;
     std::string portal_;
@@ -166,6 +175,17 @@ bool App::Start() {
         return false;
     }
 
+    // Monitors come and go through RandR; the resolution (Xft.dpi) changes with the resource
+    // database on the root window.
+    if (c_.hasRandr) {
+        XRRSelectInput(c_.x, c_.root,
+                       RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+    }
+    XWindowAttributes rootAttributes{};
+    const long rootMask = XGetWindowAttributes(c_.x, c_.root, &rootAttributes) != 0
+                              ? rootAttributes.your_event_mask
+                              : 0;
+    XSelectInput(c_.x, c_.root, rootMask | PropertyChangeMask);
     if (c_.hasFixes) {
         const unsigned long mask = XFixesSetSelectionOwnerNotifyMask |
                                    XFixesSelectionWindowDestroyNotifyMask |
@@ -267,6 +287,16 @@ void App::Dispatch(XEvent& event) {
     }
     if (window_.Backdrop().ChangedBy(event)) {
         window_.WallpaperChanged();
+        return;
+    }
+    if (c_.hasRandr && (event.type == c_.randrEventBase + RRScreenChangeNotify ||
+                        event.type == c_.randrEventBase + RRNotify)) {
+        XRRUpdateConfiguration(&event);
+        MonitorsChanged();
+        return;
+    }
+    if (event.type == PropertyNotify && event.xproperty.window == c_.root) {
+        if (event.xproperty.atom == XA_RESOURCE_MANAGER) MonitorsChanged();
         return;
     }
     const bool pointerOrKey = event.type == ButtonPress || event.type == ButtonRelease ||
@@ -425,11 +455,34 @@ void App::CheckSelections() {
     SelectionChanged(c_.atoms.traySelection, XGetSelectionOwner(c_.x, c_.atoms.traySelection));
 }
 
+// Monitors added, removed, moved or rescaled: the dock goes to its monitor as it is now (the
+// primary when the chosen one is gone), keeping its stored place only when that is still on
+// it; a new scale starts the program again, so that everything is loaded at that scale.
+void App::MonitorsChanged() {
+    const DockMonitor monitor = host_.MonitorNow();
+    if (DockScaleNow(monitor.scaleQuarters) != DockConfigInstance().scale) {
+        restart_ = true;
+        quit_ = true;
+        return;
+    }
+    const DockPoint place = DockPlaceOn(monitor);
+    const DockWindowPlace now = host_.WindowPlace();
+    if (place.x != now.left || place.y != now.top) host_.MoveWindow(place.x, place.y);
+}
+
 }  // namespace
 
 int RunDockProgram() {
-    App app;
-    return app.Run();
+    int status = 0;
+    bool restart = false;
+    {
+        App app;
+        status = app.Run();
+        restart = app.RestartWanted();
+    }
+    // With the connection closed and the tray icon gone; the instance's socket closes on exec.
+    if (restart) RestartProgram();
+    return status;
 }
 
 }  // namespace ql::x11

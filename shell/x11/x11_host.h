@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "dock/host.h"
 #include "shell/x11/x11_display.h"
@@ -32,6 +33,7 @@ class X11Host final : public DockHost {
 
     DockWorkArea WorkArea() const override;
     DockWorkArea ScreenArea() const override;
+    DockMonitor ChosenMonitor(std::string_view setting) const override;
     void StartCursorPoll() override;
     void StopCursorPoll() override;
     DockPoint CursorPosition() const override;
@@ -55,6 +57,8 @@ class X11Host final : public DockHost {
     void PollCursor();
     // The window was recreated in the other form: a running capture moves to the new window.
     void WindowRecreated();
+    // The monitor the last load asked for, as the desktop has it now.
+    DockMonitor MonitorNow() const { return ChosenMonitor(monitorSetting_); }
 
   private:
     void Post(int x, int y);
@@ -65,6 +69,7 @@ class X11Host final : public DockHost {
     std::function<void()> wakePump_;
     std::function<void()> endProgram_;
     PeriodicTimer poll_{kCursorPollPeriodMs};
+    mutable std::string monitorSetting_;  // remembered for placing again after changes
     bool captured_ = false;
     bool motionPending_ = false;
     int pendingX_ = 0;

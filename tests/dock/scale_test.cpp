@@ -176,6 +176,32 @@ TEST_F(ScaledLoadTest, BalloonFramesAreResampledEachOnItsOwn) {
     }
 }
 
+// After the monitors changed: the stored place only while the window's centre lies on the
+// work area, else the default place there. The demo-like dock is 660 x 154.
+TEST_F(ScaledLoadTest, PlacedAgainKeepingTheStoredPlaceOnlyOnTheMonitor) {
+    Load("", {{0, 0, 4000, 2000}, 4});
+    const DockWorkArea right{1920, 0, 3840, 1080};
+    struct Case {
+        std::string stored;
+        DockPoint place;
+    };
+    const std::vector<Case> cases = {
+        {"", {1920 + (1920 - 660) / 2, 1080 - 154}},                     // none stored
+        {"LocationLeft=2000\nLocationTop=100\n", {2000, 100}},          // on the monitor
+        {"LocationLeft=1600\nLocationTop=100\n", {1600, 100}},          // centre at 1930
+        {"LocationLeft=1589\nLocationTop=100\n", {2550, 926}},          // centre at 1919
+        {"LocationLeft=2000\nLocationTop=1002\n", {2000, 1002}},        // centre in row 1079
+        {"LocationLeft=2000\nLocationTop=1003\n", {2550, 926}},         // centre below it
+        {"LocationLeft=2000\n", {2550, 926}},                            // only half stored
+    };
+    for (const auto& c : cases) {
+        const DockPoint p =
+            DockPlaceOnFrom(IniDocument("[Define]\n" + c.stored), {right, 4, std::nullopt});
+        EXPECT_EQ(p.x, c.place.x) << c.stored;
+        EXPECT_EQ(p.y, c.place.y) << c.stored;
+    }
+}
+
 TEST(IconFit, ReducesBothSizesByOneFactorOnlyWhenTheWindowIsTooWide) {
     const DockIconSizes sizes{48, 96};
     // Ten icons with 50 pixels of caps make a 660-pixel window.
