@@ -26,7 +26,6 @@
 #include "dock/portal.h"
 #include "shell/x11/x11_portal.h"
 #include "shell/x11/x11_pump.h"
-#include "shell/x11/x11_restart.h"
 #include "shell/x11/x11_signals.h"
 #include "shell/x11/x11_timer.h"
 #include "shell/x11/x11_tray.h"
@@ -60,8 +59,6 @@ class App {
     ~App();
 
     int Run();
-    // The monitors changed the dock's scale: the program is to start again.
-    bool RestartWanted() const { return restart_; }
 
   private:
     bool Start();
@@ -98,7 +95,6 @@ class App {
     PeriodicTimer selectionCheck_{kSelectionCheckMs};
     DoublePressFilter doublePress_;
     bool quit_ = false;
-    bool restart_ = false;
     bool compositor_ = false;
     bool trayManager_ = false;
     std::string portal_;
@@ -461,7 +457,7 @@ void App::CheckSelections() {
 void App::MonitorsChanged() {
     const DockMonitor monitor = host_.MonitorNow();
     if (DockScaleNow(monitor.scaleQuarters) != DockConfigInstance().scale) {
-        restart_ = true;
+        SignalsAskRestart();  // the program starts again when the loop has ended
         quit_ = true;
         return;
     }
@@ -473,16 +469,8 @@ void App::MonitorsChanged() {
 }  // namespace
 
 int RunDockProgram() {
-    int status = 0;
-    bool restart = false;
-    {
-        App app;
-        status = app.Run();
-        restart = app.RestartWanted();
-    }
-    // With the connection closed and the tray icon gone; the instance's socket closes on exec.
-    if (restart) RestartProgram();
-    return status;
+    App app;
+    return app.Run();
 }
 
 }  // namespace ql::x11
