@@ -23,6 +23,7 @@
 #include "shell/x11/x11_host.h"
 #include "shell/x11/x11_instance.h"
 #include "shell/x11/x11_menu.h"
+#include "shell/x11/x11_monitors.h"
 #include "dock/portal.h"
 #include "shell/x11/x11_portal.h"
 #include "shell/x11/x11_pump.h"
@@ -149,6 +150,8 @@ bool App::Start() {
     int32_t top = 0;
     int32_t alwaysOnTop = 0;
     DockLoadConfig(&width, &height, &left, &top, &alwaysOnTop);
+    const DockMonitor monitor = host_.MonitorNow();
+    host_.SetRefreshRate(MonitorRefreshRate(c_, monitor.screen.value_or(monitor.workArea)));
 
     compositor_ = XGetSelectionOwner(c_.x, c_.atoms.compositorSelection) != None;
     trayManager_ = tray_.ManagerPresent();
@@ -221,9 +224,9 @@ void App::Loop() {
 void App::RunTimers() {
     const int64_t now = MonotonicMs();
     if (pump_.Take(now)) {
-        host_.FlushMotion();
+        host_.FlushPacedMotion();
         EnginePump();
-        if (!EngineHasWork()) pump_.Stop();
+        if (!EngineHasWork() && !host_.MotionPending()) pump_.Stop();
     }
     if (!quit_ && host_.CursorPollTimer().Take(now)) host_.PollCursor();
     if (tooltipDelay_.Take(now)) {
@@ -461,6 +464,7 @@ void App::MonitorsChanged() {
         quit_ = true;
         return;
     }
+    host_.SetRefreshRate(MonitorRefreshRate(c_, monitor.screen.value_or(monitor.workArea)));
     const DockPoint place = DockPlaceOn(monitor);
     const DockWindowPlace now = host_.WindowPlace();
     if (place.x != now.left || place.y != now.top) host_.MoveWindow(place.x, place.y);

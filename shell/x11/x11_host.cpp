@@ -94,15 +94,15 @@ void X11Host::Motion(int x, int y) {
     wakePump_();  // the pump step posts it
     // While motion arrives the pointer's place is known: the poll is needed only once it stops.
     poll_.Postpone(MonotonicMs());
-    motionPending_ = true;
-    pendingX_ = x;
-    pendingY_ = y;
+    pacer_.Move(x, y);
+}
+
+void X11Host::FlushPacedMotion() {
+    if (const auto point = pacer_.Take(MonotonicMs() * 1000)) Post(point->x, point->y);
 }
 
 void X11Host::FlushMotion() {
-    if (!motionPending_) return;
-    motionPending_ = false;
-    Post(pendingX_, pendingY_);
+    if (const auto point = pacer_.TakeNow(MonotonicMs() * 1000)) Post(point->x, point->y);
 }
 
 void X11Host::PrimaryDown(int x, int y) {

@@ -11,6 +11,7 @@
 
 #include "dock/host.h"
 #include "shell/x11/x11_display.h"
+#include "shell/x11/x11_motion_pacer.h"
 #include "shell/x11/x11_timer.h"
 #include "shell/x11/x11_tray_choice.h"
 #include "shell/x11/x11_window.h"
@@ -49,8 +50,12 @@ class X11Host final : public DockHost {
     void PrimaryDown(int x, int y);
     void PrimaryUp(int x, int y);
     void SecondaryDown(int x, int y);
-    // Posts the coalesced motion, if any (before each pump step).
-    void FlushMotion();
+    // Posts the coalesced motion, if any, when a refresh of the monitor has passed since the
+    // last one (before each pump step); the pump stays on while one is pending.
+    void FlushPacedMotion();
+    bool MotionPending() const { return pacer_.Pending(); }
+    // The refresh rate of the dock's monitor in hertz (0: unknown, 60 Hz is assumed).
+    void SetRefreshRate(double hertz) { pacer_.SetRate(hertz); }
 
     PeriodicTimer& CursorPollTimer() { return poll_; }
     // One tick of the cursor poll: posts a move when the cursor's client position changed.
@@ -62,6 +67,8 @@ class X11Host final : public DockHost {
 
   private:
     void Post(int x, int y);
+    // Posts the coalesced motion, if any, at once: ahead of a button event or a poll.
+    void FlushMotion();
 
     Connection& c_;
     DockWindow& window_;
@@ -71,9 +78,7 @@ class X11Host final : public DockHost {
     PeriodicTimer poll_{kCursorPollPeriodMs};
     mutable std::string monitorSetting_;  // remembered for placing again after changes
     bool captured_ = false;
-    bool motionPending_ = false;
-    int pendingX_ = 0;
-    int pendingY_ = 0;
+    MotionPacer pacer_;
     int lastX_ = INT32_MIN;  // the last point posted
     int lastY_ = INT32_MIN;
 };

@@ -68,6 +68,29 @@ std::vector<DockMonitorEntry> ListMonitors(const Connection& c) {
     return list.empty() ? LitOutputs(c) : list;
 }
 
+double MonitorRefreshRate(const Connection& c, const DockWorkArea& area) {
+    if (!c.hasRandr) return 0;
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(c.x, c.root);
+    if (resources == nullptr) return 0;
+    const int64_t x = (int64_t{area.left} + area.right) / 2;
+    const int64_t y = (int64_t{area.top} + area.bottom) / 2;
+    double rate = 0;
+    for (int i = 0; i < resources->ncrtc && rate == 0; ++i) {
+        XRRCrtcInfo* crtc = XRRGetCrtcInfo(c.x, resources, resources->crtcs[i]);
+        if (crtc == nullptr) continue;
+        const bool under = crtc->mode != None && x >= crtc->x && x < crtc->x + int64_t{crtc->width} &&
+                           y >= crtc->y && y < crtc->y + int64_t{crtc->height};
+        for (int m = 0; under && m < resources->nmode; ++m) {
+            const XRRModeInfo& mode = resources->modes[m];
+            const double pixels = static_cast<double>(mode.hTotal) * mode.vTotal;
+            if (mode.id == crtc->mode && pixels > 0) rate = mode.dotClock / pixels;
+        }
+        XRRFreeCrtcInfo(crtc);
+    }
+    XRRFreeScreenResources(resources);
+    return rate;
+}
+
 int32_t SystemScaleQuarters(const Connection& c) {
     Atom type = None;
     int format = 0;

@@ -13,6 +13,10 @@ namespace ql::x11 {
 // --setmonitor among them), else the lit outputs with their CRTCs; empty without RandR.
 std::vector<DockMonitorEntry> ListMonitors(const Connection& connection);
 
+// The refresh rate in hertz of the lit CRTC under the middle of `area` (its mode's dot clock
+// over its total pixels); 0 when RandR does not say.
+double MonitorRefreshRate(const Connection& connection, const DockWorkArea& area);
+
 // Xft.dpi / 96 in quarters; 0 when the resource database does not say.
 int32_t SystemScaleQuarters(const Connection& connection);
 

@@ -1,0 +1,31 @@
+#include "shell/x11/x11_motion_pacer.h"
+
+#include <cmath>
+
+namespace ql::x11 {
+
+void MotionPacer::SetRate(double hertz) {
+    // Rates below 1 Hz or beyond 1 kHz are no monitor's: the default stands in.
+    periodUs_ = std::isfinite(hertz) && hertz >= 1 && hertz <= 1000
+                    ? static_cast<int64_t>(1e6 / hertz)
+                    : kDefaultRefreshPeriodUs;
+}
+
+void MotionPacer::Move(int x, int y) {
+    pending_ = MotionPoint{x, y};
+}
+
+std::optional<MotionPoint> MotionPacer::Take(int64_t nowUs) {
+    if (!pending_) return std::nullopt;
+    if (lastUs_ && nowUs - *lastUs_ < periodUs_ && nowUs >= *lastUs_) return std::nullopt;
+    return TakeNow(nowUs);
+}
+
+std::optional<MotionPoint> MotionPacer::TakeNow(int64_t nowUs) {
+    const std::optional<MotionPoint> point = pending_;
+    if (point) lastUs_ = nowUs;
+    pending_.reset();
+    return point;
+}
+
+}  // namespace ql::x11
