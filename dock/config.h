@@ -60,6 +60,7 @@ struct DockConfig {
     int32_t extraWidth;
     int32_t windowWidth;
     int32_t windowHeight;
+    int32_t scale;  // the scale every size above was multiplied by, in quarters (4 is 1.0)
 };
 
 // Every Surface is owned here; a null entry is an image that could not be loaded, which the
@@ -89,12 +90,28 @@ DockSkin& DockSkinInstance();
 void DockLoadConfig(int32_t* width, int32_t* height, int32_t* left, int32_t* top,
                     int32_t* alwaysOnTop);
 
-// The loader on settings already read; image file names are joined to `directory`. Images a
-// previous load left are released first. A place computed from the work area is kept on
-// `screen`, when given, wherever the window fits on it; a stored place is taken as it is.
+// The loader on settings already read, for the dock on `monitor`; image file names are joined
+// to `directory`. Images a previous load left are released first. Icon sizes, the panel's
+// border, the font size, the panel pieces and the balloon are taken at the dock's scale
+// (dock/scale.h); the icon sizes are then reduced to keep the window within the work area's
+// width (dock/fit.h). A place computed from the work area is kept on the monitor's `screen`,
+// when given, wherever the window fits on it; a stored place is taken as it is.
+DockWindowPlacement DockLoadConfigOnMonitor(const IniDocument& settings,
+                                            const std::string& directory,
+                                            const DockMonitor& monitor);
+// The same where the system gives no scale.
 DockWindowPlacement DockLoadConfigFrom(const IniDocument& settings, const std::string& directory,
                                        const DockWorkArea& workArea,
                                        const std::optional<DockWorkArea>& screen = std::nullopt);
+
+// Where the window of the loaded size goes on `monitor` after the desktop's monitors changed:
+// the position stored in the settings when the window's centre lies in the monitor's work
+// area, else the default place there (centred on its bottom edge).
+DockPoint DockPlaceOnFrom(const IniDocument& settings, const DockMonitor& monitor);
+DockPoint DockPlaceOn(const DockMonitor& monitor);  // with the settings file as it is now
+
+// The scale a load would choose now, with the system's scale in quarters (dock/scale.h).
+int32_t DockScaleNow(int32_t systemQuarters);
 
 // Destroys the skin's Surfaces and its icon array (tests and tools that load more than once).
 void DockSkinRelease();

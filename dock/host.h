@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/foundation/geometry.h"
 
@@ -40,6 +41,15 @@ struct DockWindowPlace {
 // The session's two periodic ticks.
 enum class SessionTick { Pump, CursorPoll };
 
+// The monitor the dock goes on: its work area, the system's scale there in quarters of a pixel
+// per unit (4 is 1.0; 0 when the system does not say), and the monitor's whole rectangle, which
+// a place computed from the work area is kept on (none: no such limit).
+struct DockMonitor {
+    DockWorkArea workArea;
+    int32_t scaleQuarters;
+    std::optional<DockWorkArea> screen;
+};
+
 class DockHost {
   public:
     virtual ~DockHost() = default;
@@ -51,6 +61,14 @@ class DockHost {
     // The screen (of several monitors, the one the work area lies on) that a place computed
     // from the work area is kept on; a host that knows no more gives the work area.
     virtual DockWorkArea ScreenArea() const { return WorkArea(); }
+
+    // The monitor the "Monitor" setting names (empty or "0": the primary; n: the n-th from the
+    // left; otherwise an output's name; one that is not there: the primary). A host that knows
+    // one screen only gives its work area.
+    virtual DockMonitor ChosenMonitor(std::string_view setting) const {
+        (void)setting;
+        return {WorkArea(), 0, ScreenArea()};
+    }
 
     // The cursor's live position in client coordinates, also outside the window; none where
     // the window system does not tell (the session then knows only the pointer events).
@@ -96,6 +114,11 @@ class DockHost {
     // begins a new period. A host with a wait loop ignores this and asks
     // DockSession::NextDeadline instead.
     virtual void SetTicking(SessionTick tick, bool on, uint32_t periodMs);
+
+    // The shortest time between two pointer moves handed to the dock, in microseconds: a
+    // refresh of the monitor the dock is on, so that no move is drawn that the screen cannot
+    // show; 0 hands the latest move over at every pump step.
+    virtual int64_t MotionPeriodUs() const { return 0; }
 
     // True when the pump may stop while nothing is queued and no animation runs (the host's
     // loop then sleeps until input comes); false keeps it stepping every period.

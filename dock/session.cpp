@@ -122,10 +122,8 @@ void DockSession::Show() {
 void DockSession::PointerMove(int32_t x, int32_t y) {
     if (!shown_ || ended_) return;
     WakePump();  // the pump step posts it
-    motionPending_ = true;
-    pendingX_ = Narrow(x);
-    pendingY_ = Narrow(y);
-    watch_ = InsideWindow(pendingX_, pendingY_);
+    motion_.Move(Narrow(x), Narrow(y));
+    watch_ = InsideWindow(Narrow(x), Narrow(y));
     // While motion arrives the pointer's place is known: the poll is needed once it stops.
     if (poll_.on) StartTick(SessionTick::CursorPoll, poll_, kDockCursorPollPeriodMs);
     UpdatePollTick();
@@ -172,9 +170,7 @@ void DockSession::Feed() {
 }
 
 void DockSession::FlushMotion() {
-    if (!motionPending_) return;
-    motionPending_ = false;
-    Report(pendingX_, pendingY_);
+    if (const auto point = motion_.TakeNow(NowUs())) Report(point->x, point->y);
 }
 
 void DockSession::Report(int16_t x, int16_t y) {
@@ -248,17 +244,27 @@ bool DockSession::InsideWindow(int16_t x, int16_t y) const {
 }
 
 DockPoint DockSession::LastPoint() const {
-    if (motionPending_) return {pendingX_, pendingY_};
+    if (const auto& point = motion_.PendingPoint()) return {point->x, point->y};
     return {lastX_, lastY_};
 }
 
 // ---- The pump ----
 
+// The move that waited for this step, unless the monitor has not shown the last one yet.
+void DockSession::FlushPacedMotion() {
+    motion_.SetPeriodUs(host_.MotionPeriodUs());
+    if (const auto point = motion_.Take(NowUs())) Report(point->x, point->y);
+}
+
+int64_t DockSession::NowUs() const {
+    return int64_t{host_.NowMs()} * 1000;
+}
+
 void DockSession::PumpStep() {
-    FlushMotion();
+    FlushPacedMotion();
     Feed();
     EnginePump();
-    if (host_.SleepsWhenIdle() && !EngineHasWork() && held_.empty() && !motionPending_) {
+    if (host_.SleepsWhenIdle() && !EngineHasWork() && held_.empty() && !motion_.Pending()) {
         StopTick(SessionTick::Pump, pump_);
     }
 }

@@ -1,7 +1,7 @@
 // A dock session: the start, run and stop of the dock on one host. It loads the settings,
 // starts the engine, builds the scene and the title, runs the 10 ms pump and the 40 ms cursor
 // poll, hands pointer input to the engine (motion coalesced to one move per pump tick, the
-// latest; positions narrowed to 16 bits; presses and releases the engine's queue cannot take
+// latest, and on a host that asks for it at most one per refresh of its monitor; positions narrowed to 16 bits; presses and releases the engine's queue cannot take
 // held back in order), brings the dock back from the notification area, and stops.
 //
 // A host calls, in this order: Load, then creates its window with the placement; StartEngine;
@@ -17,6 +17,7 @@
 
 #include "dock/config.h"
 #include "dock/host.h"
+#include "dock/motion_pacer.h"
 
 namespace ql {
 
@@ -97,6 +98,8 @@ class DockSession {
     void Hold(int32_t code, int32_t param, int16_t x, int16_t y);
     void Feed();
     void FlushMotion();
+    void FlushPacedMotion();
+    int64_t NowUs() const;
     void Report(int16_t x, int16_t y);
     void SetDockPoll(bool on);
     void UpdatePollTick();
@@ -123,9 +126,7 @@ class DockSession {
     int32_t width_ = 0;
     int32_t height_ = 0;
     std::string portal_;
-    bool motionPending_ = false;  // the latest move, posted at the next pump step
-    int16_t pendingX_ = 0;
-    int16_t pendingY_ = 0;
+    MotionPacer motion_;  // the latest move, posted at the next pump step the host's pace allows
     bool reported_ = false;  // lastX_, lastY_ hold the last point reported to the dock
     int16_t lastX_ = 0;
     int16_t lastY_ = 0;

@@ -2,6 +2,9 @@
 set -euo pipefail
 
 QL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# The dock under test runs at the scale its settings and the test's display give, not at the
+# scale of the desktop the tests were started from.
+unset QL_SCALE GDK_SCALE
 QL_JOBS=${QL_JOBS:-$(nproc)}
 
 # Installs each named Debian package that is missing (needs root, or passwordless sudo).

@@ -5,6 +5,8 @@
 #include <set>
 #include <string_view>
 
+#include "dock/scale.h"
+
 namespace ql {
 namespace {
 
@@ -32,6 +34,12 @@ std::string* OptionField(std::string_view name, RenderOptions* options) {
 }
 
 }  // namespace
+
+std::optional<int32_t> RenderParseScale(const std::string& text) {
+    const auto quarters = ScaleParseQuarters(text);
+    if (!quarters || *quarters < kScaleMin || *quarters > kScaleMax) return std::nullopt;
+    return quarters;
+}
 
 std::optional<DockWorkArea> RenderParseWorkArea(const std::string& text) {
     int32_t edges[4];
@@ -94,7 +102,7 @@ RenderCommand RenderParseArguments(const std::vector<std::string>& arguments,
             return RenderCommand::Error;
         }
         std::string* field = OptionField(name, options);
-        if (field == nullptr && name != "--work-area") {
+        if (field == nullptr && name != "--work-area" && name != "--scale") {
             *error = "unknown option '" + name + "'";
             return RenderCommand::Error;
         }
@@ -108,6 +116,15 @@ RenderCommand RenderParseArguments(const std::vector<std::string>& arguments,
         }
         if (field != nullptr) {
             *field = value;
+            continue;
+        }
+        if (name == "--scale") {
+            const auto quarters = RenderParseScale(value);
+            if (!quarters) {
+                *error = "--scale '" + value + "' must be a number from 1 to 4";
+                return RenderCommand::Error;
+            }
+            options->scaleQuarters = *quarters;
             continue;
         }
         options->workArea = RenderParseWorkArea(value);

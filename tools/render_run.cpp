@@ -12,6 +12,7 @@
 #include "shell/headless/headless_host.h"
 #include "dock/launch.h"
 #include "dock/paths.h"
+#include "dock/scale.h"
 #include "engine/runtime/engine.h"
 #include "tools/contact_sheet.h"
 #include "tools/render_output.h"
@@ -189,6 +190,7 @@ class Session {
         // Nothing is launched unless the run is asked to: clicks go to the log, or nowhere.
         if (!options_.launch) DockSetLaunchOverride(&PluginLog::Launch);
         host_.SetPresentObserver([this](const Rect16&) { presented_ = true; });
+        ScaleSetOverride(options_.scaleQuarters);
         if (!host_.Start()) {
             Complain("the engine did not start");
             return kRenderFailed;

@@ -47,6 +47,7 @@ class HeadlessHost final : public DockHost {
     void EndRunLoop() override;
     void CursorPollChanged(bool on) override;
     void CursorLeftWindow() override;
+    int64_t MotionPeriodUs() const override { return motionPeriodUs_; }
 
     void SetWorkArea(DockWorkArea workArea) { workArea_ = workArea; }
 
@@ -78,6 +79,8 @@ class HeadlessHost final : public DockHost {
     // A window system that learns the cursor's place only from its own windows' input and from
     // being told (CursorLeftWindow): a move to the point it last knew is not delivered.
     void SetDropsRepeatedMoves(bool drops) { dropsRepeatedMoves_ = drops; }
+    // A monitor whose refresh paces the moves handed to the dock (0, the default: none).
+    void SetMotionPeriodUs(int64_t periodUs) { motionPeriodUs_ = periodUs; }
 
     // The notification-area icon and its menu, as the tray handler acts on them.
     void TrayLeftPress();   // only with the icon shown: icon removed, window shown, DockRestore
@@ -120,6 +123,7 @@ class HeadlessHost final : public DockHost {
     bool trayIconShown_ = false;
     bool trayAvailable_ = true;
     bool dropsRepeatedMoves_ = false;
+    int64_t motionPeriodUs_ = 0;
     std::vector<uint32_t> bitmap_;
     std::vector<std::string> record_;
     std::function<void(const Rect16&)> presentObserver_;

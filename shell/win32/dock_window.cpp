@@ -6,6 +6,7 @@
 #include "engine/raster/premultiply.h"
 #include "engine/runtime/engine.h"
 #include "shell/win32/dib_section.h"
+#include "shell/win32/monitors.h"
 #include "shell/win32/pointer_messages.h"
 #include "shell/win32/resource.h"
 
@@ -93,6 +94,11 @@ LRESULT DockDialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_PAINT:
             if (!IsIconic(hwnd_)) break;
             OnPaint();
+            return 0;
+        case WM_DISPLAYCHANGE:
+        case kDpiChangedMessage:
+            // The suggested rectangle of WM_DPICHANGED is not taken: the dock places itself.
+            OnDisplayChange();
             return 0;
         case WM_QUERYDRAGICON:
             return reinterpret_cast<LRESULT>(icon);
@@ -256,6 +262,20 @@ DockWorkArea DockDialog::WorkArea() const {
         area = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     }
     return DockWorkArea{area.left, area.top, area.right, area.bottom};
+}
+
+DockMonitor DockDialog::ChosenMonitor(std::string_view setting) const {
+    monitorSetting_ = std::string(setting);
+    return ChooseDisplayMonitor(setting);
+}
+
+// Monitors added, removed, moved or given another resolution: the dock goes to its monitor as
+// it is now, keeping its stored place only while that is still on it. The window keeps the
+// size it was loaded at.
+void DockDialog::OnDisplayChange() {
+    const DockPoint place = DockPlaceOn(ChooseDisplayMonitor(monitorSetting_));
+    const DockWindowPlace now = WindowPlace();
+    if (place.x != now.left || place.y != now.top) MoveWindow(place.x, place.y);
 }
 
 std::optional<DockPoint> DockDialog::QueryCursor() const {

@@ -9,6 +9,7 @@
 #include <shellapi.h>  // after windows.h, which it needs
 
 #include <cstdint>
+#include <string>
 
 #include "dock/host.h"
 #include "dock/session.h"
@@ -20,6 +21,7 @@ inline constexpr UINT_PTR kPumpTimerId = 1;
 inline constexpr UINT_PTR kPollTimerId = 2;
 inline constexpr UINT kTrayCallbackMessage = WM_USER + 1;  // 0x401
 inline constexpr UINT kTrayIconId = 1;
+inline constexpr UINT kDpiChangedMessage = 0x02E0;  // WM_DPICHANGED, Windows 8.1 on
 
 using UpdateLayeredWindowFn = BOOL(WINAPI*)(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF,
                                             BLENDFUNCTION*, DWORD);
@@ -35,6 +37,7 @@ class DockDialog final : public DockHost {
 
     // DockHost
     DockWorkArea WorkArea() const override;
+    DockMonitor ChosenMonitor(std::string_view setting) const override;
     std::optional<DockPoint> QueryCursor() const override;
     DockWindowPlace WindowPlace() const override;
     void MoveWindow(int32_t left, int32_t top) override;
@@ -67,6 +70,7 @@ class DockDialog final : public DockHost {
     void OnTrayNotify(WPARAM wParam, LPARAM lParam);
     void OnPortalCommand();
     void OnExitCommand();
+    void OnDisplayChange();
     // Enter and Escape arrive as these commands; the dock never closes on them.
     void OnOK() {}
     void OnCancel() {}
@@ -78,6 +82,7 @@ class DockDialog final : public DockHost {
 
     HINSTANCE instance_;
     HWND hwnd_ = nullptr;
+    mutable std::string monitorSetting_;  // remembered for placing again after changes
 
     // The window's record.
     UpdateLayeredWindowFn updateLayeredWindow = nullptr;

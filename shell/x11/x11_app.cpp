@@ -1,5 +1,6 @@
 #include "shell/x11/x11_app.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
 #include <poll.h>
@@ -17,12 +18,16 @@
 #include "shell/x11/x11_host.h"
 #include "shell/x11/x11_instance.h"
 #include "shell/x11/x11_menu.h"
+#include "shell/x11/x11_monitors.h"
 #include "shell/x11/x11_portal.h"
 #include "shell/x11/x11_signals.h"
 #include "shell/x11/x11_timer.h"
 #include "shell/x11/x11_tray.h"
 #include "shell/x11/x11_tray_choice.h"
 #include "shell/x11/x11_window.h"
+
+// After the engine's headers: Xrender.h, through Xrandr.h, makes macros of filter names.
+#include <X11/extensions/Xrandr.h>
 
 namespace ql::x11 {
 namespace {
@@ -64,6 +69,7 @@ class App {
     void DispatchMenu(const XEvent& event);
     void SelectionChanged(Atom selection, Window owner);
     void CheckSelections();
+    void MonitorsChanged();
     sni::ItemActions ItemActions();
     void ProcessBus(short revents);
     void ReadSignals();
@@ -125,6 +131,8 @@ bool App::Start() {
     const DockSession::Placement placement = session_.Load();
     if (!placement.ok) return false;
     const DockWindowPlacement& place = placement.window;
+    const DockMonitor monitor = host_.MonitorNow();
+    host_.SetRefreshRate(MonitorRefreshRate(c_, monitor.screen.value_or(monitor.workArea)));
 
     compositor_ = XGetSelectionOwner(c_.x, c_.atoms.compositorSelection) != None;
     trayManager_ = tray_.ManagerPresent();
@@ -144,6 +152,17 @@ bool App::Start() {
         return false;
     }
 
+    // Monitors come and go through RandR; the resolution (Xft.dpi) changes with the resource
+    // database on the root window.
+    if (c_.hasRandr) {
+        XRRSelectInput(c_.x, c_.root,
+                       RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+    }
+    XWindowAttributes rootAttributes{};
+    const long rootMask = XGetWindowAttributes(c_.x, c_.root, &rootAttributes) != 0
+                              ? rootAttributes.your_event_mask
+                              : 0;
+    XSelectInput(c_.x, c_.root, rootMask | PropertyChangeMask);
     if (c_.hasFixes) {
         const unsigned long mask = XFixesSetSelectionOwnerNotifyMask |
                                    XFixesSelectionWindowDestroyNotifyMask |
@@ -241,6 +260,16 @@ void App::Dispatch(XEvent& event) {
     }
     if (window_.Backdrop().ChangedBy(event)) {
         window_.WallpaperChanged();
+        return;
+    }
+    if (c_.hasRandr && (event.type == c_.randrEventBase + RRScreenChangeNotify ||
+                        event.type == c_.randrEventBase + RRNotify)) {
+        XRRUpdateConfiguration(&event);
+        MonitorsChanged();
+        return;
+    }
+    if (event.type == PropertyNotify && event.xproperty.window == c_.root) {
+        if (event.xproperty.atom == XA_RESOURCE_MANAGER) MonitorsChanged();
         return;
     }
     const bool pointerOrKey = event.type == ButtonPress || event.type == ButtonRelease ||
@@ -383,6 +412,22 @@ void App::CheckSelections() {
     SelectionChanged(c_.atoms.compositorSelection,
                      XGetSelectionOwner(c_.x, c_.atoms.compositorSelection));
     SelectionChanged(c_.atoms.traySelection, XGetSelectionOwner(c_.x, c_.atoms.traySelection));
+}
+
+// Monitors added, removed, moved or rescaled: the dock goes to its monitor as it is now (the
+// primary when the chosen one is gone), keeping its stored place only when that is still on
+// it; a new scale starts the program again, so that everything is loaded at that scale.
+void App::MonitorsChanged() {
+    const DockMonitor monitor = host_.MonitorNow();
+    if (DockScaleNow(monitor.scaleQuarters) != DockConfigInstance().scale) {
+        SignalsAskRestart();  // the program starts again when the loop has ended
+        quit_ = true;
+        return;
+    }
+    host_.SetRefreshRate(MonitorRefreshRate(c_, monitor.screen.value_or(monitor.workArea)));
+    const DockPoint place = DockPlaceOn(monitor);
+    const DockWindowPlace now = host_.WindowPlace();
+    if (place.x != now.left || place.y != now.top) host_.MoveWindow(place.x, place.y);
 }
 
 }  // namespace

@@ -89,4 +89,9 @@ DockWorkArea QueryScreenArea(const Connection& c) {
     return PrimaryMonitor(c).value_or(screen);
 }
 
+DockWorkArea QueryWorkAreaOn(const Connection& c, const DockWorkArea& monitor) {
+    const DockWorkArea screen{0, 0, DisplayWidth(c.x, c.screen), DisplayHeight(c.x, c.screen)};
+    return WorkAreaOnMonitor(WorkAreaOnScreen(ReadNetWorkArea(c), screen), monitor);
+}
+
 }  // namespace ql::x11

@@ -12,4 +12,7 @@ DockWorkArea QueryWorkArea(const Connection& connection);
 // The primary monitor (the whole screen without RandR), which a computed place is kept on.
 DockWorkArea QueryScreenArea(const Connection& connection);
 
+// The same kept to the given monitor rather than the primary.
+DockWorkArea QueryWorkAreaOn(const Connection& connection, const DockWorkArea& monitor);
+
 }  // namespace ql::x11

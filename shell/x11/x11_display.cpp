@@ -65,12 +65,12 @@ void QueryExtensions(Connection* c) {
     c->hasShape = XShapeQueryExtension(c->x, &eventBase, &errorBase);
     c->hasShm = XShmQueryExtension(c->x);
     c->hasFixes = XFixesQueryExtension(c->x, &c->fixesEventBase, &errorBase);
-    int randrEvent = 0;
     int major = 0;
     int minor = 0;
     // Primary outputs need RandR 1.3.
-    c->hasRandr = XRRQueryExtension(c->x, &randrEvent, &errorBase) &&
+    c->hasRandr = XRRQueryExtension(c->x, &c->randrEventBase, &errorBase) &&
                   XRRQueryVersion(c->x, &major, &minor) && (major > 1 || minor >= 3);
+    c->hasRandrMonitors = c->hasRandr && (major > 1 || minor >= 5);
 }
 
 }  // namespace

@@ -47,6 +47,8 @@ struct Connection {
     bool hasFixes = false;
     int fixesEventBase = 0;
     bool hasRandr = false;
+    int randrEventBase = 0;
+    bool hasRandrMonitors = false;  // RandR 1.5: monitors as the user set them up
 };
 
 // Opens the display named by DISPLAY; false when there is none. Installs the error handlers:

@@ -2,6 +2,7 @@
 
 #include "engine/runtime/engine.h"
 #include "shell/x11/x11_desktop.h"
+#include "shell/x11/x11_monitors.h"
 #include "shell/x11/x11_portal.h"
 #include "shell/x11/x11_timer.h"
 
@@ -13,6 +14,16 @@ DockWorkArea X11Host::WorkArea() const {
 
 DockWorkArea X11Host::ScreenArea() const {
     return QueryScreenArea(c_);
+}
+
+DockMonitor X11Host::ChosenMonitor(std::string_view setting) const {
+    monitorSetting_ = std::string(setting);
+    const int32_t scale = SystemScaleQuarters(c_);
+    const std::vector<DockMonitorEntry> monitors = ListMonitors(c_);
+    const std::optional<size_t> chosen = DockChooseMonitor(monitors, setting);
+    if (!chosen) return {QueryWorkArea(c_), scale, QueryScreenArea(c_)};
+    const DockWorkArea& area = monitors[*chosen].area;
+    return {QueryWorkAreaOn(c_, area), scale, area};
 }
 
 std::optional<DockPoint> X11Host::QueryCursor() const {

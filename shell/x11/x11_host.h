@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "dock/host.h"
+#include "dock/motion_pacer.h"
 #include "shell/x11/x11_display.h"
 #include "shell/x11/x11_tray_choice.h"
 #include "shell/x11/x11_window.h"
@@ -28,6 +30,8 @@ class X11Host final : public DockHost {
     DockWorkArea WorkArea() const override;
     DockWorkArea ScreenArea() const override;
     std::optional<DockPoint> QueryCursor() const override;
+    DockMonitor ChosenMonitor(std::string_view setting) const override;
+    int64_t MotionPeriodUs() const override { return RefreshPeriodUs(refreshHz_); }
     DockWindowPlace WindowPlace() const override;
     void MoveWindow(int32_t left, int32_t top) override;
     void CapturePointer() override;
@@ -42,8 +46,13 @@ class X11Host final : public DockHost {
     void EndRunLoop() override;
     bool SleepsWhenIdle() const override { return true; }
 
+    // The refresh rate of the dock's monitor in hertz (0: unknown, 60 Hz is assumed), which
+    // paces the pointer moves handed to the dock.
+    void SetRefreshRate(double hertz) { refreshHz_ = hertz; }
     // The window was recreated in the other form: a running capture moves to the new window.
     void WindowRecreated();
+    // The monitor the last load asked for, as the desktop has it now.
+    DockMonitor MonitorNow() const { return ChosenMonitor(monitorSetting_); }
 
   private:
     Connection& c_;
@@ -52,6 +61,8 @@ class X11Host final : public DockHost {
     std::function<void(bool)> openMenu_;
     std::function<void()> endRunLoop_;
     bool captured_ = false;
+    double refreshHz_ = 0;
+    mutable std::string monitorSetting_;  // remembered for placing again after changes
 };
 
 }  // namespace ql::x11

@@ -67,4 +67,8 @@ bool SignalsRestartAsked() {
     return g_restart != 0;
 }
 
+void SignalsAskRestart() {
+    g_restart = 1;
+}
+
 }  // namespace ql::x11

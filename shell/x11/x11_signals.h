@@ -22,7 +22,10 @@ struct SignalsSeen {
 // What arrived since the last call; empties the pipe.
 SignalsSeen SignalsTake();
 
-// Whether a SIGHUP came: once the loop has ended, the program should start again.
+// Whether a SIGHUP came (or SignalsAskRestart): once the loop has ended, the program should
+// start again.
 bool SignalsRestartAsked();
+// Asks for the same new start from within the program (a new scale needs a new load).
+void SignalsAskRestart();
 
 }  // namespace ql::x11

@@ -36,6 +36,9 @@ constexpr char kMusic[] = "音乐";
 constexpr size_t kLongFaceBytes = 84 * 3;  // 84 three-byte characters, never split
 #endif
 
+// A screen as wide as 16-bit coordinates go: no dock is too wide for it.
+constexpr DockWorkArea kWidestWorkArea{-32768, -32768, 32767, 32767};
+
 // Loader fixture: a scratch executable directory, a headless host and PNG writing.
 class DockConfigTest : public ::testing::Test {
   protected:
@@ -162,7 +165,7 @@ TEST_F(DockConfigTest, DefaultPositionCentresOnTheWorkAreaBottom) {
     // W 610, H 124 without a panel; the centring division truncates toward zero.
     const std::vector<Case> cases = {
         {{100, 50, 1100, 850}, 100 + (1000 - 610) / 2, 850 - 124},
-        {{0, 0, 301, 600}, -154, 600 - 124},
+        {{0, 0, 611, 600}, 0, 600 - 124},
         {{-1920, 0, 0, 1040}, -1920 + (1920 - 610) / 2, 1040 - 124},
     };
     for (const auto& c : cases) {
@@ -186,8 +189,9 @@ TEST_F(DockConfigTest, ComputedPositionIsKeptOnTheScreenWhereTheWindowFits) {
         {"near the screen's far corner", {1000, 700, 1024, 768}, {0, 0, 1024, 768}, 414, 644},
         {"on the right monitor", {1920, 0, 1930, 10}, {1920, 0, 3840, 1080}, 1920, 0},
         {"an ordinary work area: centred", {0, 0, 1024, 744}, {0, 0, 1024, 768}, 207, 620},
-        {"a screen narrower than the window: centred", {0, 0, 600, 400}, {0, 0, 600, 400}, -5,
-         276},
+        // The icons shrink to 47 and 95 pixels, a 600-pixel window 123 rows high.
+        {"a screen narrower than the window: icons that fit it", {0, 0, 600, 400},
+         {0, 0, 600, 400}, 0, 277},
     };
     for (const Case& c : cases) {
         const DockWindowPlacement p = DockLoadConfigFrom(IniDocument(""), dir_.Path(), c.area,
@@ -308,6 +312,7 @@ TEST_F(DockConfigTest, SettingsOutOfRangeAreClamped) {
         {"FontSize=-3", 10, 48, 96, 1},
         {"FontSize=2147483647", 10, 48, 96, kDockMaxFontSize},
     };
+    host_.SetWorkArea(kWidestWorkArea);  // the clamps alone, without the fit to the screen
     for (const auto& c : cases) {
         Load("[Define]\n" + c.define + "\n");
         const DockConfig& cfg = DockConfigInstance();
@@ -323,6 +328,7 @@ TEST_F(DockConfigTest, SettingsOutOfRangeAreClamped) {
 }
 
 TEST_F(DockConfigTest, LargestSettingsStillFitSixteenBitWindowGeometry) {
+    host_.SetWorkArea(kWidestWorkArea);
     const std::string panel =
         WritePanel(kDockMaxPanelPieceSize, kDockMaxPanelPieceSize, kDockMaxPanelPieceSize);
     const DockWindowPlacement p =

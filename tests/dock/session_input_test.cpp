@@ -28,6 +28,27 @@ TEST(SessionInputTest, MovesBetweenTwoPumpStepsArriveAsTheLatestPoint) {
     EXPECT_EQ(Ctx().pointerPos >> 16, 7);
 }
 
+// On a 60 Hz monitor a move is drawn at most every 16.7 ms, always the latest: of moves before
+// every 10 ms step, every other one's point reaches the dock; a press takes the latest at once.
+TEST(SessionInputTest, MovesArePacedToTheMonitorsRefreshButAPressTakesTheLatest) {
+    DemoSession session;
+    HeadlessHost& host = session.Host();
+    ASSERT_TRUE(session.StartAndRest());
+    ASSERT_TRUE(session.Magnify(2));
+    host.SetMotionPeriodUs(kDefaultRefreshPeriodUs);
+    std::string reached;
+    for (int32_t icon = 3; icon <= 8; ++icon) {
+        host.PointerMove(IconX(icon), kIconY);
+        host.Step();
+        reached += std::to_string(Ctx().pointerPos >> 16);
+    }
+    EXPECT_EQ(reached, "335577");  // each hand-over 20 ms after the last
+    host.PointerMove(IconX(9), kIconY);
+    host.PointerDown(IconX(9), kIconY);
+    host.Step();
+    EXPECT_EQ(Ctx().pointerPos >> 16, 9);
+}
+
 // Two clicks every 10 ms step: far more than the engine's queue of 20 holds.
 TEST(SessionInputTest, FiftyClicksFiveMillisecondsApartAllArrive) {
     DemoSession session;

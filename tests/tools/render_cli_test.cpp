@@ -52,6 +52,9 @@ TEST(RenderTool, BadInputGetsItsMessageAndStatus2AndWritesNoPicture) {
         {nullptr, {"%no-skin"}, "SKIN_DIR %no-skin: not a folder"},
         {nullptr, {"--work-area", "0,0,0,0", QL_DEMO_DIR}, "--work-area '0,0,0,0' must be"},
         {nullptr, {"--fast", QL_DEMO_DIR}, "unknown option '--fast'"},
+        {nullptr, {"--scale", "4.5", QL_DEMO_DIR}, "--scale '4.5' must be a number from 1 to 4"},
+        {nullptr, {"--scale", "0.75", QL_DEMO_DIR}, "--scale '0.75' must be a number from 1"},
+        {nullptr, {"--scale=2x", QL_DEMO_DIR}, "--scale '2x' must be a number from 1 to 4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -240,6 +243,35 @@ TEST(RenderTool, AFolderWithoutSettingsRendersTheDefaultDock) {
     ASSERT_TRUE(rest.has_value());
     EXPECT_EQ(rest->width, 610);
     EXPECT_EQ(rest->height, 124);
+}
+
+size_t OpaquePixels(const Picture& picture) {
+    size_t count = 0;
+    for (const uint32_t pixel : picture.pixels) count += (pixel >> 24) == 0xFF ? 1 : 0;
+    return count;
+}
+
+// The demo skin at scale 2: twice the size in each direction, and the dock drawn into all of
+// it (about four times the opaque pixels), not the scale-1 dock in a larger window.
+TEST(RenderTool, ScaleTwoDrawsTheDockAtTwiceItsSize) {
+    ScratchDir dir;
+    const ToolRun one = RunRender({"--out", dir.File("one"), QL_DEMO_DIR}, dir.Path());
+    const ToolRun two =
+        RunRender({"--scale", "2", "--out", dir.File("two"), QL_DEMO_DIR}, dir.Path());
+    ASSERT_EQ(one.status, 0) << one.errors;
+    ASSERT_EQ(two.status, 0) << two.errors;
+    const auto small = ReadPicture(dir.File("one/rest.png"));
+    const auto large = ReadPicture(dir.File("two/rest.png"));
+    ASSERT_TRUE(small.has_value() && large.has_value());
+    EXPECT_EQ(small->width, 650);
+    EXPECT_EQ(small->height, 154);
+    // 2 × 40 pixels of caps, ten 96-pixel icons and their 259 pixels of growth, made even;
+    // 192 + 120 / 2 + 2 × 28 rows.
+    EXPECT_EQ(large->width, 1300);
+    EXPECT_EQ(large->height, 308);
+    const double ratio = static_cast<double>(OpaquePixels(*large)) / OpaquePixels(*small);
+    EXPECT_GT(ratio, 3.6);
+    EXPECT_LT(ratio, 4.4);
 }
 
 // On the demo skin (W 650, H 154, x0 85, baseline 124, exit icon 10).
