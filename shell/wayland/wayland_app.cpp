@@ -6,16 +6,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
-#include "dock/animation.h"
-#include "dock/config.h"
-#include "dock/input.h"
-#include "dock/paths.h"
-#include "dock/portal.h"
-#include "dock/scene.h"
-#include "dock/title.h"
-#include "engine/runtime/engine.h"
+#include "dock/session.h"
 #include "shell/sni/status_notifier.h"
 #include "shell/wayland/wayland_connection.h"
 #include "shell/wayland/wayland_host.h"
@@ -53,23 +47,14 @@ std::string DisplayKey() {
 class App {
   public:
     App()
-        : host_(
-              window_, [this] { WakePump(); }, [this] { quit_ = true; },
-              [this] { return HideToTray(); },
-              [this] {
-                  item_.Hide();
-                  window_.Show();
-                  return true;
-              },
-              [this] { item_.Hide(); }),
-          pointer_({[this](const wl_surface* s) { return window_.Owns(s); },
+        : pointer_({[this](const wl_surface* s) { return window_.Owns(s); },
                     [this](wl_fixed_t x, wl_fixed_t y) {
-                        host_.Motion(x, y, pointer_.HasRelativeMotion());
+                        Move(host_.Motion(x, y, pointer_.HasRelativeMotion()));
                     },
-                    [this] { host_.Leave(); },
-                    [this](uint32_t button, bool pressed) { host_.Button(button, pressed); },
-                    [this](wl_fixed_t dx, wl_fixed_t dy) { host_.RelativeMotion(dx, dy); }}) {}
-    ~App();
+                    [this] { Move(host_.Leave()); },
+                    [this](uint32_t button, bool pressed) { Button(button, pressed); },
+                    [this](wl_fixed_t dx, wl_fixed_t dy) { Move(host_.RelativeMotion(dx, dy)); }}) {
+    }
 
     int Run();
 
@@ -77,40 +62,23 @@ class App {
     bool Start();
     bool Loop();
     bool Wait();
-    void RunTimers();
     void ReopenIfClosed();
-    void WakePump();
-    bool HideToTray();
-    void RestoreFromTray();
+    void Move(std::optional<DockPoint> point);
+    void Button(uint32_t button, bool pressed);
     sni::ItemActions ItemActions();
-
-    static void Present(const Rect16* rect);
-    static App* presenting_;
 
     Outputs outputs_;
     Connection c_;
     DockWindow window_{c_};
-    WaylandHost host_;
-    SeatPointer pointer_;
     // The only tray a Wayland desktop has; without a watcher and a host hiding fails and the
     // window stays shown.
     sni::StatusNotifier item_{ItemActions()};
-    std::string portal_;
-    x11::PeriodicTimer pump_{kPumpPeriodMs};
+    WaylandHost host_{window_, item_, [this] { quit_ = true; }};
+    DockSession session_{host_};
+    SeatPointer pointer_;
     bool quit_ = false;
     bool alwaysOnTop_ = false;
 };
-
-App* App::presenting_ = nullptr;
-
-App::~App() {
-    presenting_ = nullptr;
-    DockInstallHost(nullptr);
-}
-
-void App::Present(const Rect16* rect) {
-    if (presenting_ != nullptr) presenting_->window_.Present(EngineFrameView(), *rect);
-}
 
 int App::Run() {
     if (!Start()) return 1;
@@ -141,38 +109,27 @@ bool App::Start() {
                      name != nullptr ? name : "");
         return false;
     }
-    DockInstallHost(&host_);
-    portal_ = DockReadPortalAddress(DockIniPath());
-    item_.SetPortalEnabled(!portal_.empty());
-    item_.Connect();  // without a session bus there is no tray
     // The layer the dock goes on decides which panels' zones its free area leaves out, so the
     // settings are read first with the free area of the top layer, which the overlay shares.
     wl_output* output = outputs_.First();
     const std::optional<DockWorkArea> area = ProbeFreeArea(c_, output, DockLayer(false));
     if (area) host_.SetStartArea(*area);
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t left = 0;
-    int32_t top = 0;
-    int32_t alwaysOnTop = 0;
-    DockLoadConfig(&width, &height, &left, &top, &alwaysOnTop);
-    alwaysOnTop_ = alwaysOnTop != 0;
-    if (!window_.Create(output, host_.WorkArea(), {left, top, width, height}, alwaysOnTop_)) {
+    const DockSession::Placement placement = session_.Load();
+    if (!placement.ok) return false;
+    const DockWindowPlacement& place = placement.window;
+    item_.SetPortalEnabled(!session_.PortalAddress().empty());
+    item_.Connect();  // without a session bus there is no tray
+    alwaysOnTop_ = place.alwaysOnTop != 0;
+    if (!window_.Create(output, host_.WorkArea(),
+                        {place.left, place.top, place.width, place.height}, alwaysOnTop_)) {
         std::fputs("quenlow: the window's buffers could not be had\n", stderr);
         return false;
     }
-
-    EngineSetEventHandler(DockHandleEvent);
-    presenting_ = this;
-    EngineSetPresent(Present);
-    if (EngineStart(width, height, nullptr) != 0) {
+    if (!session_.StartEngine()) {
         std::fputs("quenlow: the engine could not start\n", stderr);
         return false;
     }
-    // The first show: the pump starts, the scene and the title are built.
-    pump_.Start(MonotonicMs());
-    DockBuildScene();
-    DockInitTitle();
+    session_.Show();
     return true;
 }
 
@@ -181,7 +138,7 @@ bool App::Loop() {
     while (!quit_) {
         if (wl_display_dispatch_pending(c_.display) < 0) return false;
         if (quit_) break;
-        RunTimers();
+        session_.RunDue();
         if (quit_) break;
         ReopenIfClosed();
         window_.CommitIfDue();
@@ -189,16 +146,6 @@ bool App::Loop() {
     }
     wl_display_flush(c_.display);
     return !ConnectionLost(c_);
-}
-
-void App::RunTimers() {
-    const int64_t now = MonotonicMs();
-    if (pump_.Take(now)) {
-        host_.FlushMotion();
-        EnginePump();
-        if (!EngineHasWork()) pump_.Stop();
-    }
-    if (!quit_ && host_.CursorPollTimer().Take(now)) host_.PollCursor();
 }
 
 // Reads what the compositor sent, or sleeps until the next deadline or a signal. False when
@@ -215,9 +162,12 @@ bool App::Wait() {
     pollfd fds[3] = {{wl_display_get_fd(c_.display), POLLIN, 0},
                      {x11::SignalsDescriptor(), POLLIN, 0},
                      {item_.Descriptor(), item_.PollEvents(), 0}};
-    const int timeout = x11::PollTimeout(MonotonicMs(), pump_.Deadline(),
-                                         host_.CursorPollTimer().Deadline(), item_.Deadline());
-    const int ready = poll(fds, 3, timeout);
+    const int64_t now = MonotonicMs();
+    std::optional<int64_t> session;
+    if (const std::optional<uint32_t> deadline = session_.NextDeadline()) {
+        session = now + static_cast<int32_t>(*deadline - static_cast<uint32_t>(now));
+    }
+    const int ready = poll(fds, 3, x11::PollTimeout(now, session, item_.Deadline()));
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
         if (wl_display_read_events(c_.display) < 0) return false;
     } else {
@@ -252,18 +202,25 @@ void App::ReopenIfClosed() {
     window_.Recreate(output, *area, place);
 }
 
-bool App::HideToTray() {
-    if (!item_.Show()) return false;
-    window_.Hide();
-    return true;
+void App::Move(std::optional<DockPoint> point) {
+    if (point) session_.PointerMove(point->x, point->y);
 }
 
-void App::RestoreFromTray() {
-    item_.Hide();
-    if (!window_.Hidden()) return;
-    window_.Show();
-    WakePump();
-    DockRestore();
+void App::Button(uint32_t button, bool pressed) {
+    const WaylandHost::Press press = host_.Button(button, pressed);
+    switch (press.meaning) {
+        case ButtonMeaning::PrimaryDown:
+            session_.PointerDown(press.at.x, press.at.y);
+            break;
+        case ButtonMeaning::PrimaryUp:
+            session_.PointerUp(press.at.x, press.at.y);
+            break;
+        case ButtonMeaning::SecondaryDown:
+            session_.SecondaryDown(press.at.x, press.at.y);
+            break;
+        case ButtonMeaning::Nothing:
+            break;
+    }
 }
 
 // The item's clicks and menu act as on the other hosts. Its hosts show the exported menu; a
@@ -271,26 +228,14 @@ void App::RestoreFromTray() {
 // at a point of the screen.
 sni::ItemActions App::ItemActions() {
     sni::ItemActions actions;
-    actions.activate = [this] { RestoreFromTray(); };
+    actions.activate = [this] { session_.TrayLeftPress(); };
     actions.contextMenu = [](int32_t, int32_t) {};
-    actions.portal = [this] { x11::OpenPortal(portal_); };
-    actions.exit = [this] {
-        item_.Hide();
-        quit_ = true;
-    };
+    actions.portal = [this] { session_.MenuPortal(); };
+    actions.exit = [this] { session_.MenuExit(); };
     // The watcher, its hosts or the bus went away: the dock comes back rather than stay out
     // of reach.
-    actions.lost = [this] { RestoreFromTray(); };
+    actions.lost = [this] { session_.TrayLeftPress(); };
     return actions;
-}
-
-void App::WakePump() {
-    if (pump_.Running()) return;
-    // A step with nothing queued and no timer running changes nothing but the timers' clock,
-    // which so catches up on the idle time: a timer that the coming input starts is credited
-    // only the time from now on, as with a pump that never slept.
-    EnginePump();
-    pump_.Start(MonotonicMs());
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The dock on a Wayland compositor with the layer shell: one thread, one loop that waits in
-// poll() on the compositor's connection and the signal descriptor until the next deadline, runs
-// the 10 ms pump step and the 40 ms cursor poll on time, dispatches the compositor's events to
-// the dock and commits the window's latest picture when the compositor is ready for it.
+// poll() on the compositor's connection, the signal descriptor and the tray's bus until the
+// next deadline, runs the dock session's timers on time, hands the compositor's pointer events
+// to the session and commits the window's latest picture when the compositor is ready for it.
 #pragma once
 
 namespace ql::wayland {

@@ -4,11 +4,12 @@
 
 #include "engine/runtime/engine.h"
 #include "shell/x11/x11_portal.h"
+#include "shell/x11/x11_timer.h"
 
 namespace ql::wayland {
 namespace {
 
-// Client coordinates as the engine takes them: signed 16-bit, as on the other hosts.
+// Client coordinates as the dock takes them: signed 16-bit, as on the other hosts.
 int32_t ClientCoordinate(int64_t value) {
     return static_cast<int16_t>(value);
 }
@@ -20,17 +21,9 @@ DockWorkArea WaylandHost::WorkArea() const {
     return area.right > area.left ? area : startArea_;
 }
 
-void WaylandHost::CursorPollChanged(bool on) {
-    if (on) {
-        poll_.Start(x11::MonotonicMs());
-    } else {
-        poll_.Stop();
-    }
-}
-
 std::optional<DockPoint> WaylandHost::QueryCursor() const {
     if (!known_) return DockPoint{0, kOutsideY};
-    if (!inside_) return DockPoint{lastX_ == INT32_MIN ? 0 : lastX_, kOutsideY};
+    if (!inside_) return DockPoint{seen_.x, kOutsideY};
     const DockWindowPlace place = window_.Place();
     // Whole pixels, rounded toward minus infinity (left of or above the window stays negative).
     return DockPoint{ClientCoordinate((pointerX_ >> 8) - place.left),
@@ -45,8 +38,17 @@ void WaylandHost::MoveWindow(int32_t left, int32_t top) {
     window_.Move(left, top);
 }
 
-void WaylandHost::EndRunLoop() {
-    endProgram_();
+bool WaylandHost::PutInTray() {
+    if (!item_.Show()) return false;
+    window_.Hide();
+    return true;
+}
+
+bool WaylandHost::TakeOutOfTray() {
+    item_.Hide();
+    if (!window_.Hidden()) return false;
+    window_.Show();
+    return true;
 }
 
 void WaylandHost::OpenAddress(const std::string& address) {
@@ -57,14 +59,16 @@ void WaylandHost::PresentRect(const Rect16& rect) {
     window_.Present(EngineFrameView(), rect);
 }
 
-void WaylandHost::Post(DockPoint point) {
-    wakePump_();
-    lastX_ = point.x;
-    lastY_ = point.y;
-    EnginePostPointerMove(point.x, point.y);
+uint32_t WaylandHost::NowMs() const {
+    return static_cast<uint32_t>(x11::MonotonicMs());
 }
 
-void WaylandHost::Motion(wl_fixed_t x, wl_fixed_t y, bool relativeMotion) {
+DockPoint WaylandHost::Seen() {
+    seen_ = *QueryCursor();
+    return seen_;
+}
+
+DockPoint WaylandHost::Motion(wl_fixed_t x, wl_fixed_t y, bool relativeMotion) {
     known_ = true;
     inside_ = true;
     if (buttons_ == 0 || !relativeMotion) {
@@ -73,33 +77,26 @@ void WaylandHost::Motion(wl_fixed_t x, wl_fixed_t y, bool relativeMotion) {
         pointerX_ = static_cast<int64_t>(origin.x) * 256 + x;
         pointerY_ = static_cast<int64_t>(origin.y) * 256 + y;
     }
-    wakePump_();  // the pump step posts it
-    // While motion arrives the pointer's place is known: the poll is needed only once it stops.
-    poll_.Postpone(x11::MonotonicMs());
-    motionPending_ = true;
+    return Seen();
 }
 
-void WaylandHost::RelativeMotion(wl_fixed_t dx, wl_fixed_t dy) {
-    if (buttons_ == 0) return;  // the surface stays, its coordinates say it all
+std::optional<DockPoint> WaylandHost::RelativeMotion(wl_fixed_t dx, wl_fixed_t dy) {
+    if (buttons_ == 0) return std::nullopt;  // the surface stays, its coordinates say it all
     pointerX_ += dx;
     pointerY_ += dy;
+    return Seen();
 }
 
-void WaylandHost::Leave() {
+std::optional<DockPoint> WaylandHost::Leave() {
     inside_ = false;
-    motionPending_ = false;
-    if (!known_) return;
-    const DockPoint outside = CursorPosition();
-    if (outside.x != lastX_ || outside.y != lastY_) Post(outside);
+    if (!known_) return std::nullopt;
+    const DockPoint outside = *QueryCursor();
+    if (outside.x == seen_.x && outside.y == seen_.y) return std::nullopt;
+    seen_ = outside;
+    return outside;
 }
 
-void WaylandHost::FlushMotion() {
-    if (!motionPending_) return;
-    motionPending_ = false;
-    Post(CursorPosition());
-}
-
-void WaylandHost::Button(uint32_t button, bool pressed) {
+WaylandHost::Press WaylandHost::Button(uint32_t button, bool pressed) {
     const uint32_t bit = button == BTN_LEFT     ? 1
                          : button == BTN_RIGHT  ? 2
                          : button == BTN_MIDDLE ? 4
@@ -109,26 +106,13 @@ void WaylandHost::Button(uint32_t button, bool pressed) {
         pressPlace_ = {now.left, now.top};
     }
     buttons_ = pressed ? buttons_ | bit : buttons_ & ~bit;
-    if (button != BTN_LEFT && button != BTN_RIGHT) return;
     // Only the primary button's release reaches the dock.
-    if (button == BTN_RIGHT && !pressed) return;
-    FlushMotion();
-    wakePump_();
-    const DockPoint at = CursorPosition();
-    if (button == BTN_RIGHT) {
-        EnginePostSecondaryDown(at.x, at.y);
-    } else if (pressed) {
-        EnginePostPointerDown(at.x, at.y);
-    } else {
-        EnginePostPointerUp(at.x, at.y);
-    }
-}
-
-void WaylandHost::PollCursor() {
-    FlushMotion();
-    const DockPoint point = CursorPosition();
-    if (point.x == lastX_ && point.y == lastY_) return;
-    Post(point);
+    const ButtonMeaning meaning =
+        button == BTN_LEFT ? (pressed ? ButtonMeaning::PrimaryDown : ButtonMeaning::PrimaryUp)
+        : button == BTN_RIGHT && pressed ? ButtonMeaning::SecondaryDown
+                                         : ButtonMeaning::Nothing;
+    if (meaning == ButtonMeaning::Nothing) return {meaning, seen_};
+    return {meaning, Seen()};
 }
 
 }  // namespace ql::wayland
