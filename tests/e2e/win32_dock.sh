@@ -93,6 +93,12 @@ else
     fail "no ${DOCK_W} x ${DOCK_H} window at ($START_LEFT, $START_TOP)"
 fi
 expect_dock rest rest "the dock rises into the renderer's resting picture"
+# AlwaysOnTop=1: the window manager keeps the dock above ordinary windows.
+if xprop -id "$DOCK_ID" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_ABOVE; then
+    pass "the window manager keeps the dock on top"
+else
+    fault "the dock is not on top: $(xprop -id "$DOCK_ID" _NET_WM_STATE 2>&1)"
+fi
 
 # 2. A second instance ends at once, without a window of its own.
 (cd "$run" && exec "${chinese[@]}" wine quenlow.exe >"$out/second.log" 2>&1) &
