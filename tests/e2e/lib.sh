@@ -175,9 +175,11 @@ expect_picture() {
 # window_geometry ID: sets X, Y, WIDTH and HEIGHT of the window (its place on the screen). Taken
 # from xwininfo's absolute corner: xdotool adds a window manager's frame offset a second time.
 window_geometry() {
-    eval "$(xwininfo -id "$1" 2>/dev/null | awk -F: '
+    local info
+    info=$(xwininfo -id "$1" 2>/dev/null) || return 1
+    eval "$(awk -F: '
         /Absolute upper-left X/ { print "X=" $2 + 0 } /Absolute upper-left Y/ { print "Y=" $2 + 0 }
-        /^ *Width/ { print "WIDTH=" $2 + 0 } /^ *Height/ { print "HEIGHT=" $2 + 0 }')"
+        /^ *Width/ { print "WIDTH=" $2 + 0 } /^ *Height/ { print "HEIGHT=" $2 + 0 }' <<<"$info")"
 }
 
 viewable() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
