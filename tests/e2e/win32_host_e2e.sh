@@ -6,7 +6,7 @@
 # or more on a busy machine. The screen has a window manager, as a desktop has: without one,
 # Wine keeps a hidden or ended window on the screen for about 2 s, waiting for a window manager
 # to take it (measured: hiding 2.6 s and the farewell 3.7 s after the press, against 0.52 s and
-# 1.60 s; with one, 0.54-0.72 s and 1.71-1.85 s).
+# 1.60 s; with one, 0.54-0.72 s and 1.63-1.85 s).
 readonly TIMELINE_MARGIN_MS=1000
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
