@@ -120,6 +120,19 @@ start_compositor() {
     wait_for compositor_running || fail "xcompmgr did not start"
 }
 
+# start_window_manager: a window manager on the screen (E2E_WM, default openbox), once it owns
+# the screen's window-manager selection, as every desktop has one. Sets WM_PID.
+window_manager_running() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+start_window_manager() {
+    local wm=${E2E_WM:-openbox}
+    "$wm" >"$E2E_OUT/$wm.log" 2>&1 &
+    WM_PID=$!
+    track "$WM_PID"
+    wait_for window_manager_running || fail "$wm did not start"
+}
+
 # start_session_bus: a D-Bus session bus of its own, so that the scenario sees no service of
 # the desktop that runs it. Sets DBUS_SESSION_BUS_ADDRESS and BUS_PID.
 start_session_bus() {
@@ -159,9 +172,14 @@ expect_picture() {
 
 # ---- windows ---------------------------------------------------------------------------------
 
-# window_geometry ID: sets X, Y, WIDTH and HEIGHT of the window (its place on the screen).
+# window_geometry ID: sets X, Y, WIDTH and HEIGHT of the window (its place on the screen). Taken
+# from xwininfo's absolute corner: xdotool adds a window manager's frame offset a second time.
 window_geometry() {
-    eval "$(xdotool getwindowgeometry --shell "$1")"
+    local info
+    info=$(xwininfo -id "$1" 2>/dev/null) || return 1
+    eval "$(awk -F: '
+        /Absolute upper-left X/ { print "X=" $2 + 0 } /Absolute upper-left Y/ { print "Y=" $2 + 0 }
+        /^ *Width/ { print "WIDTH=" $2 + 0 } /^ *Height/ { print "HEIGHT=" $2 + 0 }' <<<"$info")"
 }
 
 viewable() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end scenarios of the Windows dock: the real quenlow.exe under Wine on an Xvfb screen
-# with a compositing manager, driven with xdotool and looked at with screenshots, which are
-# compared with the Linux renderer's pictures of the same moments (screen_compare.py).
+# with a compositing manager and a window manager (as on a desktop), driven with xdotool and
+# looked at with screenshots, which are compared with the Linux renderer's pictures of the same
+# moments (screen_compare.py).
 # Usage: win32_dock.sh APP_DIR RECORDING_PLUGIN OUT_DIR RENDERER
 #   APP_DIR           an unpacked Windows package (quenlow.exe, quenlow.dll, quenlow.ini, skin/)
 #   RECORDING_PLUGIN  the test plug-in (quenlow.dll) that writes each click into clicks.txt
@@ -38,7 +39,8 @@ cp "$recorder" "$run/quenlow.dll"
 # A known start place, so the window's place can be checked.
 sed -i "s/^\[Define\]\r\?$/[Define]\nLocationLeft=$START_LEFT\nLocationTop=$START_TOP/" "$run/quenlow.ini"
 
-# The screen and the compositor; everything started here is ended on the way out.
+# The screen, the compositor and the window manager; everything started here is ended on the
+# way out.
 cleanup() {
     wineserver -k 2>/dev/null || true
     e2e_stop_all
@@ -46,6 +48,7 @@ cleanup() {
 trap cleanup EXIT
 start_x
 start_compositor -n
+start_window_manager
 shot background
 background="$out/background.png"
 
@@ -90,6 +93,12 @@ else
     fail "no ${DOCK_W} x ${DOCK_H} window at ($START_LEFT, $START_TOP)"
 fi
 expect_dock rest rest "the dock rises into the renderer's resting picture"
+# AlwaysOnTop=1: the window manager keeps the dock above ordinary windows.
+if xprop -id "$DOCK_ID" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_ABOVE; then
+    pass "the window manager keeps the dock on top"
+else
+    fault "the dock is not on top: $(xprop -id "$DOCK_ID" _NET_WM_STATE 2>&1)"
+fi
 
 # 2. A second instance ends at once, without a window of its own.
 (cd "$run" && exec "${chinese[@]}" wine quenlow.exe >"$out/second.log" 2>&1) &
@@ -149,9 +158,9 @@ else
     fault "after the drag the settings hold ($(ini_value LocationLeft), $(ini_value LocationTop))"
 fi
 
-# 7. Enter and Escape do nothing: the dock, which the drag's press activated, stays. Without a
-# window manager the X focus follows the pointer (PointerRoot, 1), so the pointer stays on the
-# panel while the keys go. The hover after them shows that the dock has handled them.
+# 7. Enter and Escape do nothing: the dock, which the drag's press activated, stays. Where the X
+# focus follows the pointer (PointerRoot, 1), the pointer must stay on the panel while the keys
+# go. The hover after them shows that the dock has handled them.
 dock_window || true
 focus=$(xdotool getwindowfocus 2>&1 || true)
 if [[ "$focus" != *"focused window of 1."* ]] && [ "$focus" != "$DOCK_ID" ]; then

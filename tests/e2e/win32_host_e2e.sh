@@ -3,11 +3,11 @@
 # and shots), the background and the renderer.
 
 # How far behind the renderer's timeline the screen may fall: a shot takes a tenth of a second
-# or more on a busy machine (1 s), and Wine without a window manager keeps a window on the screen
-# for 2 s after the program hides or ends it, while it waits for the window manager to take it
-# (measured: the dock asks to hide and to end on the renderer's timeline; ShowWindow(SW_HIDE)
-# and EndDialog each return 2.0 s later, and only then does the screen change).
-readonly TIMELINE_MARGIN_MS=1000 WINE_WITHDRAW_MS=2000
+# or more on a busy machine. The screen has a window manager, as a desktop has: without one,
+# Wine keeps a hidden or ended window on the screen for about 2 s, waiting for a window manager
+# to take it (measured: hiding 2.6 s and the farewell 3.7 s after the press, against 0.52 s and
+# 1.60 s; with one, 0.54-0.72 s and 1.63-1.85 s).
+readonly TIMELINE_MARGIN_MS=1000
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
@@ -49,7 +49,7 @@ blank_after() {
 
 # on_timeline WHAT MEASURED_MS RENDERER_MS
 on_timeline() {
-    local margin=$((TIMELINE_MARGIN_MS + WINE_WITHDRAW_MS))
+    local margin=$TIMELINE_MARGIN_MS
     if [ "$2" -le $(($3 + margin)) ]; then
         pass "$1 after $2 ms (renderer $3 ms, margin $margin ms)"
     else
