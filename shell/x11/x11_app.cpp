@@ -131,7 +131,7 @@ bool App::Start() {
     const DockSession::Placement placement = session_.Load();
     if (!placement.ok) return false;
     const DockWindowPlacement& place = placement.window;
-    const DockMonitor monitor = host_.MonitorNow();
+    const DockMonitor& monitor = host_.LastMonitor();  // the load just looked
     host_.SetRefreshRate(MonitorRefreshRate(c_, monitor.screen.value_or(monitor.workArea)));
 
     compositor_ = XGetSelectionOwner(c_.x, c_.atoms.compositorSelection) != None;

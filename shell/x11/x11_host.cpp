@@ -21,9 +21,13 @@ DockMonitor X11Host::ChosenMonitor(std::string_view setting) const {
     const int32_t scale = SystemScaleQuarters(c_);
     const std::vector<DockMonitorEntry> monitors = ListMonitors(c_);
     const std::optional<size_t> chosen = DockChooseMonitor(monitors, setting);
-    if (!chosen) return {QueryWorkArea(c_), scale, QueryScreenArea(c_)};
-    const DockWorkArea& area = monitors[*chosen].area;
-    return {QueryWorkAreaOn(c_, area), scale, area};
+    if (!chosen) {
+        lastMonitor_ = {QueryWorkArea(c_), scale, QueryScreenArea(c_)};
+    } else {
+        const DockWorkArea& area = monitors[*chosen].area;
+        lastMonitor_ = {QueryWorkAreaOn(c_, area), scale, area};
+    }
+    return lastMonitor_;
 }
 
 std::optional<DockPoint> X11Host::QueryCursor() const {

@@ -53,6 +53,9 @@ class X11Host final : public DockHost {
     void WindowRecreated();
     // The monitor the last load asked for, as the desktop has it now.
     DockMonitor MonitorNow() const { return ChosenMonitor(monitorSetting_); }
+    // The monitor as the last look found it (at start: the settings load's), without asking
+    // the server again.
+    const DockMonitor& LastMonitor() const { return lastMonitor_; }
 
   private:
     Connection& c_;
@@ -63,6 +66,7 @@ class X11Host final : public DockHost {
     bool captured_ = false;
     double refreshHz_ = 0;
     mutable std::string monitorSetting_;  // remembered for placing again after changes
+    mutable DockMonitor lastMonitor_{};
 };
 
 }  // namespace ql::x11
