@@ -278,7 +278,6 @@ DockWindowPlacement DockLoadConfigFrom(const IniDocument& ini, const std::string
 
 DockWindowPlacement DockLoadConfigOnMonitor(const IniDocument& ini, const std::string& directory,
                                             const DockMonitor& monitor) {
-    const DockWorkArea& work = monitor.workArea;
     DockSkinRelease();
     DockConfig& c = g_config;
     c = DockConfig{};
