@@ -123,7 +123,7 @@ AppLookup AppLookupFromSystem() {
     lookup.theme = IconThemeFromGtkSettings(
         DockUserConfigFolder(Environment("XDG_CONFIG_HOME"), home));
     if (lookup.theme.empty()) lookup.theme = GsettingsTheme();
-    lookup.locale = DesktopEntryUserLocale();
+    lookup.locales = DesktopEntryUserLocales();
     lookup.searchPath = Environment("PATH");
     return lookup;
 }
@@ -152,7 +152,7 @@ AppOutcome AppPrepareIcon(const std::string& folder, const std::string& entry, i
     if (launch.argv.empty()) return Refused(*path + ": " + launch.error);
 
     const std::string stem = IconStem(name);
-    std::string title = AppTitle(DesktopEntryLocalised(*read, "Name", lookup.locale).value_or(stem));
+    std::string title = AppTitle(DesktopEntryLocalised(*read, "Name", lookup.locales).value_or(stem));
     if (title.empty()) title = stem;
     Surface* picture = nullptr;
     const auto iconName = read->Get("Icon");

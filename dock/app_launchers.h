@@ -18,7 +18,7 @@ struct AppLookup {
     std::vector<std::string> dataFolders;
     IconThemeFolders iconFolders;
     std::string theme;   // the user's icon theme; empty for hicolor only
-    std::string locale;  // as LC_MESSAGES
+    std::vector<std::string> locales;  // the user's languages, most wanted first
     std::string searchPath;  // PATH, for TryExec
 };
 

@@ -142,8 +142,13 @@ std::string DesktopEntryUnescape(std::string_view value) {
     return out;
 }
 
-std::optional<std::string> DesktopEntryLocalised(const DesktopEntry& entry, std::string_view key,
-                                                 std::string_view locale) {
+namespace {
+
+bool IsCLocale(std::string_view locale) { return locale.empty() || locale == "C" || locale == "POSIX"; }
+
+// The value of key[...] for one locale, without falling back to the plain key.
+std::optional<std::string> LocalisedFor(const DesktopEntry& entry, std::string_view key,
+                                        std::string_view locale) {
     // lang_COUNTRY.ENCODING@MODIFIER: the encoding never takes part in the match.
     std::string_view modifier;
     if (const size_t at = locale.find('@'); at != std::string_view::npos) {
@@ -173,16 +178,45 @@ std::optional<std::string> DesktopEntryLocalised(const DesktopEntry& entry, std:
     for (const std::string& suffix : tries) {
         if (auto value = entry.Get(base + "[" + suffix + "]")) return DesktopEntryUnescape(*value);
     }
-    if (auto value = entry.Get(base)) return DesktopEntryUnescape(*value);
     return std::nullopt;
 }
 
-std::string DesktopEntryUserLocale() {
+}  // namespace
+
+std::optional<std::string> DesktopEntryLocalised(const DesktopEntry& entry, std::string_view key,
+                                                 const std::vector<std::string>& locales) {
+    for (const std::string& locale : locales) {
+        if (auto value = LocalisedFor(entry, key, locale)) return value;
+    }
+    if (auto value = entry.Get(std::string(key))) return DesktopEntryUnescape(*value);
+    return std::nullopt;
+}
+
+std::vector<std::string> DesktopEntryLocalesFrom(std::string_view language,
+                                                 std::string_view messages) {
+    std::vector<std::string> locales;
+    if (IsCLocale(messages)) return locales;
+    while (!language.empty()) {
+        const size_t colon = language.find(':');
+        const std::string_view one = language.substr(0, colon);
+        if (!IsCLocale(one)) locales.emplace_back(one);
+        language = colon == std::string_view::npos ? std::string_view() : language.substr(colon + 1);
+    }
+    locales.emplace_back(messages);
+    return locales;
+}
+
+std::vector<std::string> DesktopEntryUserLocales() {
+    std::string_view messages;
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = std::getenv(name);
-        if (value != nullptr && value[0] != '\0') return value;
+        if (value != nullptr && value[0] != '\0') {
+            messages = value;
+            break;
+        }
     }
-    return {};
+    const char* language = std::getenv("LANGUAGE");
+    return DesktopEntryLocalesFrom(language != nullptr ? language : "", messages);
 }
 
 std::optional<std::vector<std::string>> DesktopEntrySplitExec(std::string_view exec) {

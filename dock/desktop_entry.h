@@ -26,13 +26,21 @@ std::optional<DesktopEntry> DesktopEntryParse(std::string_view text);
 // A string value with its escapes undone: \s \n \t \r \\ (an unknown escape stays as written).
 std::string DesktopEntryUnescape(std::string_view value);
 
-// The value of `key` for the locale `locale` (as in LC_MESSAGES: lang_COUNTRY.ENCODING@MODIFIER),
-// looked up as key[lang_COUNTRY@MODIFIER], key[lang_COUNTRY], key[lang@MODIFIER], key[lang], key.
+// The value of `key` for the first of `locales` (each as in LC_MESSAGES:
+// lang_COUNTRY.ENCODING@MODIFIER) the entry has a value for, each looked up as
+// key[lang_COUNTRY@MODIFIER], key[lang_COUNTRY], key[lang@MODIFIER], key[lang]; else key.
 std::optional<std::string> DesktopEntryLocalised(const DesktopEntry& entry, std::string_view key,
-                                                 std::string_view locale);
+                                                 const std::vector<std::string>& locales);
 
-// The user's language for messages: LC_ALL, else LC_MESSAGES, else LANG (the first set).
-std::string DesktopEntryUserLocale();
+// The user's languages for messages, most wanted first: the entries of `language` (LANGUAGE's
+// colon-separated list, which gettext honours only when messages are not in the C locale), then
+// `messages` (the locale of LC_ALL, LC_MESSAGES or LANG). Empty for the C locale.
+std::vector<std::string> DesktopEntryLocalesFrom(std::string_view language,
+                                                 std::string_view messages);
+
+// DesktopEntryLocalesFrom for this process: LANGUAGE, and the first set of LC_ALL, LC_MESSAGES
+// and LANG.
+std::vector<std::string> DesktopEntryUserLocales();
 
 // The Exec value split into arguments: quoting with double quotes (inside them a backslash
 // before a quote, backquote, dollar or backslash stands for that character), field codes %f %F %u %U %i %c %k (and the deprecated %d %D %n %N

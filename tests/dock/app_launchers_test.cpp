@@ -132,7 +132,7 @@ class AppsFixture : public ::testing::Test {
         lookup.dataFolders = {tree.dir.File("data")};
         lookup.iconFolders = tree.folders;
         lookup.theme = "Child";
-        lookup.locale = "de_DE.UTF-8";
+        lookup.locales = {"de_DE.UTF-8"};
         lookup.searchPath = "/usr/bin:/bin";
     }
     void Entry(const std::string& id, const std::string& keys) {

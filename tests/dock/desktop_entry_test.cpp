@@ -62,12 +62,34 @@ TEST(DesktopEntryParseTest, MainGroupKeysLocalesAndMalformedFiles) {
         {"", "Files"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(DesktopEntryLocalised(*entry, "Name", c.locale), c.name) << c.locale;
+        EXPECT_EQ(DesktopEntryLocalised(*entry, "Name", {c.locale}), c.name) << c.locale;
     }
+    // The first language the entry has wins; one it lacks is passed over.
+    EXPECT_EQ(DesktopEntryLocalised(*entry, "Name", {"fr_FR", "pt_BR", "de"}), "Arquivos");
+    EXPECT_EQ(DesktopEntryLocalised(*entry, "Name", {"fr_FR", "it"}), "Files");
     for (const char* bad : {"", "Name=x\n[Desktop Entry]\n", "[Other]\nName=x\n",
                             "[Desktop Entry\nName=x\n",
                             "[Desktop Entry]\nName=a\n[Desktop Entry]\nName=b\n"}) {
         EXPECT_FALSE(DesktopEntryParse(bad)) << bad;
+    }
+}
+
+TEST(DesktopEntryLocalesTest, LanguageListComesFirstUnlessMessagesAreC) {
+    struct Case {
+        const char* language;
+        const char* messages;
+        std::vector<std::string> locales;
+    };
+    const Case cases[] = {
+        {"", "de_DE.UTF-8", {"de_DE.UTF-8"}},
+        {"pt_BR:fr::C", "de_DE.UTF-8", {"pt_BR", "fr", "de_DE.UTF-8"}},
+        {"pt_BR:fr", "C", {}},  // gettext ignores LANGUAGE in the C locale
+        {"pt_BR", "", {}},
+        {"", "POSIX", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DesktopEntryLocalesFrom(c.language, c.messages), c.locales)
+            << c.language << " / " << c.messages;
     }
 }
 
