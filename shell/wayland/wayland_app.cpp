@@ -17,15 +17,15 @@
 #include "shell/wayland/wayland_place.h"
 #include "shell/wayland/wayland_pointer.h"
 #include "shell/wayland/wayland_window.h"
-#include "shell/x11/x11_instance.h"
-#include "shell/x11/x11_portal.h"
-#include "shell/x11/x11_signals.h"
-#include "shell/x11/x11_timer.h"
+#include "shell/posix/posix_instance.h"
+#include "shell/posix/posix_portal.h"
+#include "shell/posix/posix_signals.h"
+#include "shell/posix/posix_timer.h"
 
 namespace ql::wayland {
 namespace {
 
-using x11::MonotonicMs;
+using posix::MonotonicMs;
 
 // The single-instance key: the compositor's socket, as WAYLAND_DISPLAY names it (a name in
 // XDG_RUNTIME_DIR or a path).
@@ -95,12 +95,12 @@ int App::Run() {
 bool App::Start() {
     // Read as a display name, the key is a display "number" starting with "wayland": it never
     // meets an X display's.
-    if (x11::InstanceTake(getuid(), DisplayKey(), std::getenv("XDG_RUNTIME_DIR")) ==
-        x11::InstanceOutcome::AlreadyRunning) {
+    if (posix::InstanceTake(getuid(), DisplayKey(), std::getenv("XDG_RUNTIME_DIR")) ==
+        posix::InstanceOutcome::AlreadyRunning) {
         quit_ = true;
         return true;
     }
-    x11::SignalsInstall();
+    posix::SignalsInstall();
 
     c_.seatChanged = [this](wl_seat* seat) { pointer_.SetSeat(seat, c_.relativePointers); };
     if (!ConnectionOpen(&c_, &outputs_)) {
@@ -160,22 +160,22 @@ bool App::Wait() {
     }
     // A descriptor of -1 is left out by poll().
     pollfd fds[3] = {{wl_display_get_fd(c_.display), POLLIN, 0},
-                     {x11::SignalsDescriptor(), POLLIN, 0},
+                     {posix::SignalsDescriptor(), POLLIN, 0},
                      {item_.Descriptor(), item_.PollEvents(), 0}};
     const int64_t now = MonotonicMs();
     std::optional<int64_t> session;
     if (const std::optional<uint32_t> deadline = session_.NextDeadline()) {
         session = now + static_cast<int32_t>(*deadline - static_cast<uint32_t>(now));
     }
-    const int ready = poll(fds, 3, x11::PollTimeout(now, session, item_.Deadline()));
+    const int ready = poll(fds, 3, posix::PollTimeout(now, session, item_.Deadline()));
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
         if (wl_display_read_events(c_.display) < 0) return false;
     } else {
         wl_display_cancel_read(c_.display);
     }
     if (ready > 0 && (fds[1].revents & POLLIN) != 0) {
-        const x11::SignalsSeen seen = x11::SignalsTake();
-        if (seen.child) x11::ReapChildren();
+        const posix::SignalsSeen seen = posix::SignalsTake();
+        if (seen.child) posix::ReapChildren();
         if (seen.end) quit_ = true;  // SIGINT, SIGTERM: the exit icon's ending
     }
     const std::optional<int64_t> deadline = item_.Deadline();

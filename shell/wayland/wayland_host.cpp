@@ -3,8 +3,8 @@
 #include <linux/input-event-codes.h>
 
 #include "engine/runtime/engine.h"
-#include "shell/x11/x11_portal.h"
-#include "shell/x11/x11_timer.h"
+#include "shell/posix/posix_portal.h"
+#include "shell/posix/posix_timer.h"
 
 namespace ql::wayland {
 namespace {
@@ -52,7 +52,7 @@ bool WaylandHost::TakeOutOfTray() {
 }
 
 void WaylandHost::OpenAddress(const std::string& address) {
-    x11::OpenPortal(address);
+    posix::OpenPortal(address);
 }
 
 void WaylandHost::PresentRect(const Rect16& rect) {
@@ -60,7 +60,7 @@ void WaylandHost::PresentRect(const Rect16& rect) {
 }
 
 uint32_t WaylandHost::NowMs() const {
-    return static_cast<uint32_t>(x11::MonotonicMs());
+    return static_cast<uint32_t>(posix::MonotonicMs());
 }
 
 DockPoint WaylandHost::Seen() {

@@ -66,7 +66,7 @@ void DockWindow::Present(const Pixel* frame, const Rect16& rect) {
         shape_.AddRow(bits_.data() + static_cast<size_t>(y) * static_cast<size_t>(place_.width),
                       span.left, span.right);
     }
-    const std::vector<x11::ShapeRect>& runs = shape_.Finish();
+    const std::vector<posix::ShapeRect>& runs = shape_.Finish();
     if (!RectEqual(&rect, &lastShapeBox_) || runs != lastShape_) {
         UpdateInputRegion(rect, runs);
         lastShapeBox_ = rect;
@@ -75,9 +75,9 @@ void DockWindow::Present(const Pixel* frame, const Rect16& rect) {
     damage_.Add(rect);
 }
 
-void DockWindow::UpdateInputRegion(const Rect16& rect, const std::vector<x11::ShapeRect>& runs) {
+void DockWindow::UpdateInputRegion(const Rect16& rect, const std::vector<posix::ShapeRect>& runs) {
     wl_region_subtract(input_, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-    for (const x11::ShapeRect& r : runs) wl_region_add(input_, r.x, r.y, r.width, r.height);
+    for (const posix::ShapeRect& r : runs) wl_region_add(input_, r.x, r.y, r.width, r.height);
     inputChanged_ = true;
 }
 

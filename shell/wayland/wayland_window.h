@@ -18,8 +18,8 @@
 #include "shell/wayland/wayland_damage.h"
 #include "shell/wayland/wayland_place.h"
 #include "shell/wayland/wayland_surface.h"
-#include "shell/x11/x11_alpha_shape.h"
-#include "shell/x11/x11_bitmap_rows.h"
+#include "shell/posix/posix_alpha_shape.h"
+#include "shell/posix/posix_bitmap_rows.h"
 
 namespace ql::wayland {
 
@@ -62,7 +62,7 @@ class DockWindow {
 
   private:
     void CreateSurface(wl_output* output);
-    void UpdateInputRegion(const Rect16& rect, const std::vector<x11::ShapeRect>& runs);
+    void UpdateInputRegion(const Rect16& rect, const std::vector<posix::ShapeRect>& runs);
     static void OnFrameDone(void* data, wl_callback* callback, uint32_t time);
     static const wl_callback_listener kFrameListener;
 
@@ -73,10 +73,10 @@ class DockWindow {
     DockWorkArea area_{};
     DockWindowPlace place_{};
     std::vector<Pixel> bits_;
-    x11::BitmapRows rows_;
-    x11::AlphaShapeBuilder shape_;
+    posix::BitmapRows rows_;
+    posix::AlphaShapeBuilder shape_;
     Rect16 lastShapeBox_{};
-    std::vector<x11::ShapeRect> lastShape_;
+    std::vector<posix::ShapeRect> lastShape_;
     wl_region* input_ = nullptr;  // the input region as it stands; copied by each set
     bool inputChanged_ = false;
     DamageList damage_;

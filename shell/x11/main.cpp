@@ -8,7 +8,7 @@
 #include "dock/program_start.h"
 #include "dock/running_dock.h"
 #include "shell/x11/x11_app.h"
-#include "shell/x11/x11_signals.h"
+#include "shell/posix/posix_signals.h"
 #ifdef QL_WAYLAND_HOST
 #include "shell/wayland/wayland_program.h"
 #endif
@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
 #else
     const int status = ql::x11::RunDockProgram();
 #endif
-    if (status != 0 || !ql::x11::SignalsRestartAsked()) {
+    if (status != 0 || !ql::posix::SignalsRestartAsked()) {
         ql::RunningDockWithdraw(folder);
         return status;
     }

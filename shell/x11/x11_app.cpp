@@ -16,12 +16,12 @@
 #include "shell/x11/x11_display.h"
 #include "shell/x11/x11_double_press.h"
 #include "shell/x11/x11_host.h"
-#include "shell/x11/x11_instance.h"
+#include "shell/posix/posix_instance.h"
 #include "shell/x11/x11_menu.h"
 #include "shell/x11/x11_monitors.h"
-#include "shell/x11/x11_portal.h"
-#include "shell/x11/x11_signals.h"
-#include "shell/x11/x11_timer.h"
+#include "shell/posix/posix_portal.h"
+#include "shell/posix/posix_signals.h"
+#include "shell/posix/posix_timer.h"
 #include "shell/x11/x11_tray.h"
 #include "shell/x11/x11_tray_choice.h"
 #include "shell/x11/x11_window.h"
@@ -84,8 +84,8 @@ class App {
     TrayChoice trays_{tray_, item_};
     X11Host host_;
     DockSession session_{host_};
-    PeriodicTimer tooltipDelay_{kTooltipDelayMs};
-    PeriodicTimer selectionCheck_{kSelectionCheckMs};
+    posix::PeriodicTimer tooltipDelay_{kTooltipDelayMs};
+    posix::PeriodicTimer selectionCheck_{kSelectionCheckMs};
     DoublePressFilter doublePress_;
     bool quit_ = false;
     bool compositor_ = false;
@@ -116,13 +116,13 @@ int App::Run() {
 
 bool App::Start() {
     const char* display = XDisplayName(nullptr);
-    if (InstanceTake(getuid(), display, std::getenv("XDG_RUNTIME_DIR")) ==
-        InstanceOutcome::AlreadyRunning) {
+    if (posix::InstanceTake(getuid(), display, std::getenv("XDG_RUNTIME_DIR")) ==
+        posix::InstanceOutcome::AlreadyRunning) {
         quit_ = true;
         return true;
     }
 
-    SignalsInstall();
+    posix::SignalsInstall();
 
     if (!ConnectionOpen(&c_)) {
         std::fprintf(stderr, "quenlow: cannot open the X display \"%s\"\n", display);
@@ -170,7 +170,7 @@ bool App::Start() {
         XFixesSelectSelectionInput(c_.x, c_.root, c_.atoms.compositorSelection, mask);
         XFixesSelectSelectionInput(c_.x, c_.root, c_.atoms.traySelection, mask);
     } else {
-        selectionCheck_.Start(MonotonicMs());
+        selectionCheck_.Start(posix::MonotonicMs());
     }
 
     window_.Show();
@@ -198,7 +198,7 @@ void App::Loop() {
 
 void App::RunTimers() {
     session_.RunDue();
-    const int64_t now = MonotonicMs();
+    const int64_t now = posix::MonotonicMs();
     if (tooltipDelay_.Take(now)) {
         tooltipDelay_.Stop();
         Window root = None;
@@ -223,12 +223,12 @@ void App::RunTimers() {
 
 // True when the connection has something to read, or has failed: reading then reports it.
 bool App::Wait() {
-    const int signals = SignalsDescriptor();
+    const int signals = posix::SignalsDescriptor();
     // poll() passes over the entries whose descriptor is negative (no signal pipe, no bus).
     pollfd fds[3] = {{ConnectionNumber(c_.x), POLLIN, 0},
                      {signals, POLLIN, 0},
                      {item_.Descriptor(), item_.PollEvents(), 0}};
-    const int64_t now = MonotonicMs();
+    const int64_t now = posix::MonotonicMs();
     std::optional<int64_t> session;
     if (const std::optional<uint32_t> deadline = session_.NextDeadline()) {
         session = now + static_cast<int32_t>(*deadline - static_cast<uint32_t>(now));
@@ -238,7 +238,7 @@ bool App::Wait() {
     if (const auto embed = tray_.EmbedDeadline(); embed && (!other || *embed < *other)) {
         other = embed;
     }
-    const int timeout = PollTimeout(now, session, other, item_.Deadline());
+    const int timeout = posix::PollTimeout(now, session, other, item_.Deadline());
     const int ready = poll(fds, 3, timeout);
     if (ready < 0) return false;
     if ((fds[1].revents & POLLIN) != 0) ReadSignals();
@@ -247,8 +247,8 @@ bool App::Wait() {
 }
 
 void App::ReadSignals() {
-    const SignalsSeen seen = SignalsTake();
-    if (seen.child) ReapChildren();
+    const posix::SignalsSeen seen = posix::SignalsTake();
+    if (seen.child) posix::ReapChildren();
     if (seen.end) quit_ = true;  // SIGINT, SIGTERM: the same ending as the menu's exit
 }
 
@@ -334,7 +334,7 @@ void App::DispatchTray(const XEvent& event) {
             session_.TrayRightPress();
             break;
         case TrayIcon::Action::Enter:
-            tooltipDelay_.Start(MonotonicMs());
+            tooltipDelay_.Start(posix::MonotonicMs());
             break;
         case TrayIcon::Action::Leave:
             tooltipDelay_.Stop();
@@ -387,7 +387,7 @@ sni::ItemActions App::ItemActions() {
 
 void App::ProcessBus(short revents) {
     const std::optional<int64_t> deadline = item_.Deadline();
-    if (revents != 0 || (deadline && *deadline <= MonotonicMs())) item_.Process();
+    if (revents != 0 || (deadline && *deadline <= posix::MonotonicMs())) item_.Process();
 }
 
 void App::SelectionChanged(Atom selection, Window owner) {
@@ -420,7 +420,7 @@ void App::CheckSelections() {
 void App::MonitorsChanged() {
     const DockMonitor monitor = host_.MonitorNow();
     if (DockScaleNow(monitor.scaleQuarters) != DockConfigInstance().scale) {
-        SignalsAskRestart();  // the program starts again when the loop has ended
+        posix::SignalsAskRestart();  // the program starts again when the loop has ended
         quit_ = true;
         return;
     }

@@ -3,8 +3,8 @@
 #include "engine/runtime/engine.h"
 #include "shell/x11/x11_desktop.h"
 #include "shell/x11/x11_monitors.h"
-#include "shell/x11/x11_portal.h"
-#include "shell/x11/x11_timer.h"
+#include "shell/posix/posix_portal.h"
+#include "shell/posix/posix_timer.h"
 
 namespace ql::x11 {
 
@@ -92,7 +92,7 @@ void X11Host::OpenTrayMenu(bool portalEnabled) {
 }
 
 void X11Host::OpenAddress(const std::string& address) {
-    OpenPortal(address);  // a missing opener shows nothing, like a failed browser start
+    posix::OpenPortal(address);  // a missing opener shows nothing, like a failed browser start
 }
 
 void X11Host::PresentRect(const Rect16& rect) {
@@ -100,7 +100,7 @@ void X11Host::PresentRect(const Rect16& rect) {
 }
 
 uint32_t X11Host::NowMs() const {
-    return static_cast<uint32_t>(MonotonicMs());
+    return static_cast<uint32_t>(posix::MonotonicMs());
 }
 
 void X11Host::EndRunLoop() {

@@ -9,8 +9,8 @@
 
 #include "engine/raster/blit.h"
 #include "shell/app_icon/app_icon.h"
-#include "shell/x11/x11_alpha_shape.h"
-#include "shell/x11/x11_timer.h"
+#include "shell/posix/posix_alpha_shape.h"
+#include "shell/posix/posix_timer.h"
 
 namespace ql::x11 {
 namespace {
@@ -48,7 +48,7 @@ bool TrayIcon::Add() {
     width_ = kInitialSize;
     height_ = kInitialSize;
     embedded_ = false;
-    addedMs_ = MonotonicMs();
+    addedMs_ = posix::MonotonicMs();
     // Embedders size the icon from its minimum size (1 × 1 without one).
     XSizeHints size{};
     size.flags = PMinSize;
@@ -157,10 +157,10 @@ void TrayIcon::Draw() {
         SurfaceFillRect(picture, &box, kPlainIcon);
     }
 
-    const std::vector<ShapeRect> runs =
-        AlphaShapeRects(picture->pixels, width_, 0, 0, width_, height_, kShownAlpha);
+    const std::vector<posix::ShapeRect> runs =
+        posix::AlphaShapeRects(picture->pixels, width_, 0, 0, width_, height_, kShownAlpha);
     std::vector<XRectangle> rects;
-    for (const ShapeRect& r : runs) {
+    for (const posix::ShapeRect& r : runs) {
         rects.push_back({static_cast<short>(r.x), static_cast<short>(r.y),
                          static_cast<unsigned short>(r.width),
                          static_cast<unsigned short>(r.height)});

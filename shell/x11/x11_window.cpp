@@ -14,7 +14,7 @@
 #include "engine/raster/premultiply.h"
 #include "engine/raster/premultiply_over.h"
 #include "engine/scene/compose.h"
-#include "shell/x11/x11_alpha_shape.h"
+#include "shell/posix/posix_alpha_shape.h"
 
 namespace ql::x11 {
 namespace {
@@ -290,7 +290,7 @@ void DockWindow::Present(const Pixel* frame, const Rect16& rect) {
         }
     }
     if (c_.hasShape) {
-        const std::vector<ShapeRect>& runs = shape_.Finish();
+        const std::vector<posix::ShapeRect>& runs = shape_.Finish();
         if (!RectEqual(&rect, &lastShapeBox_) || runs != lastShape_) {
             SendShape(runs, rect.left, rect.top, width, height, false);
             lastShapeBox_ = rect;
@@ -333,15 +333,15 @@ void DockWindow::PutRect(int32_t x, int32_t y, int32_t width, int32_t height) {
 void DockWindow::UpdateShape(int32_t x, int32_t y, int32_t width, int32_t height, bool whole) {
     if (!c_.hasShape) return;
     lastShapeBox_ = {};  // whatever the next present covers, it sends its shape
-    SendShape(AlphaShapeRects(bits_, place_.width, x, y, x + width, y + height, 1), x, y, width,
+    SendShape(posix::AlphaShapeRects(bits_, place_.width, x, y, x + width, y + height, 1), x, y, width,
               height, whole);
 }
 
-void DockWindow::SendShape(const std::vector<ShapeRect>& runs, int32_t x, int32_t y, int32_t width,
+void DockWindow::SendShape(const std::vector<posix::ShapeRect>& runs, int32_t x, int32_t y, int32_t width,
                            int32_t height, bool whole) {
     std::vector<XRectangle>& rects = shapeRects_;
     rects.clear();
-    for (const ShapeRect& r : runs) {
+    for (const posix::ShapeRect& r : runs) {
         rects.push_back({static_cast<short>(r.x), static_cast<short>(r.y),
                          static_cast<unsigned short>(r.width),
                          static_cast<unsigned short>(r.height)});

@@ -14,8 +14,8 @@
 #include "dock/host.h"
 #include "engine/foundation/geometry.h"
 #include "engine/raster/surface.h"
-#include "shell/x11/x11_alpha_shape.h"
-#include "shell/x11/x11_bitmap_rows.h"
+#include "shell/posix/posix_alpha_shape.h"
+#include "shell/posix/posix_bitmap_rows.h"
 #include "shell/x11/x11_display.h"
 #include "shell/x11/x11_wallpaper.h"
 
@@ -74,7 +74,7 @@ class DockWindow {
     void PresentWhole();
     void PutRect(int32_t x, int32_t y, int32_t width, int32_t height);
     void UpdateShape(int32_t x, int32_t y, int32_t width, int32_t height, bool whole);
-    void SendShape(const std::vector<ShapeRect>& runs, int32_t x, int32_t y, int32_t width,
+    void SendShape(const std::vector<posix::ShapeRect>& runs, int32_t x, int32_t y, int32_t width,
                    int32_t height, bool whole);
 
     Connection& c_;
@@ -96,13 +96,13 @@ class DockWindow {
     // The frame last presented (the engine's FrameBuffer, which lives as long as the program),
     // to present again when what lies behind the window changed.
     const Pixel* frame_ = nullptr;
-    BitmapRows rows_;                     // where bits_ may hold anything but zero
-    AlphaShapeBuilder shape_;             // kept for its buffers
+    posix::BitmapRows rows_;                     // where bits_ may hold anything but zero
+    posix::AlphaShapeBuilder shape_;             // kept for its buffers
     std::vector<XRectangle> shapeRects_;  // likewise
     // The rectangle of the last present and its shape as sent: presented again with the same
     // runs, it needs no shape request.
     Rect16 lastShapeBox_{};
-    std::vector<ShapeRect> lastShape_;
+    std::vector<posix::ShapeRect> lastShape_;
     // The request number and rectangle of the last put, none (0) in a new window.
     unsigned long lastPutSerial_ = 0;
     Rect16 lastPutRect_{};

@@ -1,4 +1,4 @@
-#include "shell/x11/x11_instance.h"
+#include "shell/posix/posix_instance.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include "child_process.h"
 #include "dock/scratch_dir.h"
 
-namespace ql::x11 {
+namespace ql::posix {
 namespace {
 
 namespace fs = std::filesystem;
@@ -92,4 +92,4 @@ TEST(InstanceAcquire, TheSecondTakerIsTurnedAwayUntilTheFirstEnds) {
 }
 
 }  // namespace
-}  // namespace ql::x11
+}  // namespace ql::posix

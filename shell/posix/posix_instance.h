@@ -10,7 +10,7 @@
 
 #include <sys/types.h>
 
-namespace ql::x11 {
+namespace ql::posix {
 
 // The server a display name reaches, the same for each way of writing it: ":0", ":0.0",
 // "unix:0" and "unix/:0" are the local server 0 (":0"); a host name is kept in lower case
@@ -33,4 +33,4 @@ InstanceOutcome InstanceAcquire(const std::string& path);
 // dock starts anyway, when there is no such folder.
 InstanceOutcome InstanceTake(uid_t uid, std::string_view display, const char* runtimeDir);
 
-}  // namespace ql::x11
+}  // namespace ql::posix

@@ -1,4 +1,4 @@
-#include "shell/x11/x11_instance.h"
+#include "shell/posix/posix_instance.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-namespace ql::x11 {
+namespace ql::posix {
 namespace {
 
 char KeyCharacter(char c) {
@@ -80,4 +80,4 @@ InstanceOutcome InstanceTake(uid_t uid, std::string_view display, const char* ru
     return InstanceAcquire(*folder + "/quenlow-" + InstanceDisplayKey(display) + ".lock");
 }
 
-}  // namespace ql::x11
+}  // namespace ql::posix

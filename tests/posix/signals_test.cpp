@@ -1,4 +1,4 @@
-#include "shell/x11/x11_signals.h"
+#include "shell/posix/posix_signals.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -19,7 +19,7 @@
 
 extern char** environ;
 
-namespace ql::x11 {
+namespace ql::posix {
 namespace {
 
 bool Readable(int fd) {
@@ -139,4 +139,4 @@ TEST(Signals, ProgramsStartedFromTheDockInheritNothingFromTheLoop) {
 }
 
 }  // namespace
-}  // namespace ql::x11
+}  // namespace ql::posix

@@ -1,4 +1,4 @@
-#include "shell/x11/x11_signals.h"
+#include "shell/posix/posix_signals.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <initializer_list>
 
-namespace ql::x11 {
+namespace ql::posix {
 namespace {
 
 int g_pipe[2] = {-1, -1};
@@ -71,4 +71,4 @@ void SignalsAskRestart() {
     g_restart = 1;
 }
 
-}  // namespace ql::x11
+}  // namespace ql::posix

@@ -8,7 +8,7 @@
 
 #include "engine/raster/row_extent.h"
 
-namespace ql::x11 {
+namespace ql::posix {
 
 class BitmapRows {
   public:
@@ -24,4 +24,4 @@ class BitmapRows {
     std::vector<RowExtent> held_;
 };
 
-}  // namespace ql::x11
+}  // namespace ql::posix

@@ -1,4 +1,4 @@
-#include "shell/x11/x11_alpha_shape.h"
+#include "shell/posix/posix_alpha_shape.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -9,7 +9,7 @@
 #include <immintrin.h>
 #endif
 
-namespace ql::x11 {
+namespace ql::posix {
 namespace {
 
 using Run = AlphaShapeBuilder::Run;
@@ -163,4 +163,4 @@ std::vector<ShapeRect> AlphaShapeRectsAt(SimdLevel level, const uint32_t* pixels
     return builder.Finish();
 }
 
-}  // namespace ql::x11
+}  // namespace ql::posix

@@ -1,4 +1,4 @@
-#include "shell/x11/x11_portal.h"
+#include "shell/posix/posix_portal.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -8,7 +8,7 @@
 
 extern char** environ;
 
-namespace ql::x11 {
+namespace ql::posix {
 namespace {
 
 std::vector<pid_t> g_openers;  // started, not yet collected
@@ -49,4 +49,4 @@ size_t PortalOpenersRunning() {
     return g_openers.size();
 }
 
-}  // namespace ql::x11
+}  // namespace ql::posix

@@ -1,4 +1,4 @@
-#include "shell/x11/x11_alpha_shape.h"
+#include "shell/posix/posix_alpha_shape.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace ql::x11 {
+namespace ql::posix {
 namespace {
 
 // A picture drawn as text: '.' transparent, 'o' alpha 0x80, '#' opaque, 'x' alpha 0x7F.
@@ -185,4 +185,4 @@ TEST(AlphaShapeRects, VectorScanEqualsThePixelByPixelScan) {
 }
 
 }  // namespace
-}  // namespace ql::x11
+}  // namespace ql::posix

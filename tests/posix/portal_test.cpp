@@ -1,4 +1,4 @@
-#include "shell/x11/x11_portal.h"
+#include "shell/posix/posix_portal.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,7 +14,7 @@
 
 #include "dock/scratch_dir.h"
 
-namespace ql::x11 {
+namespace ql::posix {
 namespace {
 
 // The opener is found on PATH; a stand-in records the arguments it was given.
@@ -74,4 +74,4 @@ TEST(OpenPortal, AMissingOpenerIsReportedNotRun) {
 }
 
 }  // namespace
-}  // namespace ql::x11
+}  // namespace ql::posix

@@ -1,8 +1,8 @@
-#include "shell/x11/x11_timer.h"
+#include "shell/posix/posix_timer.h"
 
 #include <gtest/gtest.h>
 
-namespace ql::x11 {
+namespace ql::posix {
 namespace {
 
 TEST(PeriodicTimer, TicksOncePerPeriodAndKeepsItsPhase) {
@@ -66,4 +66,4 @@ TEST(PollTimeout, WaitsForTheEarliestDeadline) {
 }
 
 }  // namespace
-}  // namespace ql::x11
+}  // namespace ql::posix

@@ -1,10 +1,10 @@
-#include "shell/x11/x11_timer.h"
+#include "shell/posix/posix_timer.h"
 
 #include <time.h>
 
 #include <algorithm>
 
-namespace ql::x11 {
+namespace ql::posix {
 
 int64_t MonotonicMs() {
     timespec now{};
@@ -50,4 +50,4 @@ int PollTimeout(int64_t now, std::optional<int64_t> a, std::optional<int64_t> b,
     return static_cast<int>(std::clamp<int64_t>(*earliest - now, 0, 60000));
 }
 
-}  // namespace ql::x11
+}  // namespace ql::posix

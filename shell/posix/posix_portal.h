@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-namespace ql::x11 {
+namespace ql::posix {
 
 inline constexpr char kPortalOpener[] = "xdg-open";
 
@@ -18,4 +18,4 @@ void ReapChildren();
 // The openers started and not yet collected.
 size_t PortalOpenersRunning();
 
-}  // namespace ql::x11
+}  // namespace ql::posix

@@ -6,7 +6,7 @@
 // ones would stay so in every program the dock launches.
 #pragma once
 
-namespace ql::x11 {
+namespace ql::posix {
 
 // Installs the handlers (SIGPIPE's only keeps a write to a lost connection from killing the
 // program before it can say so). False when the pipe cannot be had.
@@ -28,4 +28,4 @@ bool SignalsRestartAsked();
 // Asks for the same new start from within the program (a new scale needs a new load).
 void SignalsAskRestart();
 
-}  // namespace ql::x11
+}  // namespace ql::posix

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace ql::x11 {
+namespace ql::posix {
 
 // Milliseconds of CLOCK_MONOTONIC.
 int64_t MonotonicMs();
@@ -42,4 +42,4 @@ class PeriodicTimer {
 int PollTimeout(int64_t now, std::optional<int64_t> a, std::optional<int64_t> b,
                 std::optional<int64_t> c = std::nullopt, std::optional<int64_t> d = std::nullopt);
 
-}  // namespace ql::x11
+}  // namespace ql::posix

@@ -1,8 +1,8 @@
-#include "shell/x11/x11_bitmap_rows.h"
+#include "shell/posix/posix_bitmap_rows.h"
 
 #include <algorithm>
 
-namespace ql::x11 {
+namespace ql::posix {
 
 void BitmapRows::Reset(int32_t width, int32_t height) {
     width_ = std::max(width, 0);
@@ -22,4 +22,4 @@ RowExtent BitmapRows::Present(int32_t y, int32_t left, int32_t right, RowExtent 
     return span;
 }
 
-}  // namespace ql::x11
+}  // namespace ql::posix

@@ -1,5 +1,6 @@
-// The window shape that follows a picture's alpha: without a compositor the server can only
-// show a pixel or leave it out, so the visible pixels are given as rectangles.
+// The pixels of a picture that are not transparent, as rectangles: the window shape of an X11
+// server without a compositor (which can only show a pixel or leave it out) and the region
+// where a Wayland surface takes the pointer.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,7 @@
 
 #include "engine/raster/simd.h"
 
-namespace ql::x11 {
+namespace ql::posix {
 
 struct ShapeRect {
     int32_t x;
@@ -56,4 +57,4 @@ std::vector<ShapeRect> AlphaShapeRectsAt(ql::SimdLevel level, const uint32_t* pi
                                          int32_t stride, int32_t left, int32_t top, int32_t right,
                                          int32_t bottom, uint8_t minAlpha);
 
-}  // namespace ql::x11
+}  // namespace ql::posix

@@ -1,4 +1,4 @@
-#include "shell/x11/x11_bitmap_rows.h"
+#include "shell/posix/posix_bitmap_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "engine/raster/premultiply.h"
 
-namespace ql::x11 {
+namespace ql::posix {
 namespace {
 
 constexpr int kW = 64, kH = 6;
@@ -67,4 +67,4 @@ TEST(BitmapRowsTest, OutOfRangeAsksForNothingBeyondTheBitmap) {
 }
 
 }  // namespace
-}  // namespace ql::x11
+}  // namespace ql::posix
