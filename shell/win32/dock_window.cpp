@@ -3,6 +3,9 @@
 
 #include <cstring>
 
+#include "dock/config.h"
+#include "dock/motion_pacer.h"
+#include "dock/scale.h"
 #include "engine/raster/premultiply.h"
 #include "engine/runtime/engine.h"
 #include "shell/win32/dib_section.h"
@@ -96,9 +99,11 @@ LRESULT DockDialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
             OnPaint();
             return 0;
         case WM_DISPLAYCHANGE:
+            OnDisplayChange(std::nullopt);
+            return 0;
         case kDpiChangedMessage:
-            // The suggested rectangle of WM_DPICHANGED is not taken: the dock places itself.
-            OnDisplayChange();
+            // The suggested rectangle is not taken: the dock places itself.
+            OnDisplayChange(LOWORD(wParam));
             return 0;
         case WM_QUERYDRAGICON:
             return reinterpret_cast<LRESULT>(icon);
@@ -159,6 +164,7 @@ int DockDialog::OnCreate() {
     SetWindowLongA(hwnd_, GWL_STYLE, GetWindowLongA(hwnd_, GWL_STYLE) & ~WS_BORDER);
     SetWindowPos(hwnd_, topmost != 0 ? HWND_TOPMOST : HWND_TOP, winLeft, winTop, winWidth,
                  winHeight, SWP_FRAMECHANGED);
+    FollowMonitorRefresh(true);
     const LONG style = GetWindowLongA(hwnd_, GWL_EXSTYLE);
     SetWindowLongA(hwnd_, GWL_EXSTYLE,
                    (style & ~WS_EX_APPWINDOW) | WS_EX_LAYERED | WS_EX_TOOLWINDOW);
@@ -269,13 +275,44 @@ DockMonitor DockDialog::ChosenMonitor(std::string_view setting) const {
     return ChooseDisplayMonitor(setting);
 }
 
-// Monitors added, removed, moved or given another resolution: the dock goes to its monitor as
-// it is now, keeping its stored place only while that is still on it. The window keeps the
-// size it was loaded at.
-void DockDialog::OnDisplayChange() {
-    const DockPoint place = DockPlaceOn(ChooseDisplayMonitor(monitorSetting_));
+// Monitors added, removed, moved, given another resolution or another DPI: the dock goes to its
+// monitor as it is now, keeping its stored place only while that is still on it. A new scale
+// there (one that neither the settings nor the environment fix) starts the program again, so
+// that everything is loaded at that scale; otherwise the window keeps its size.
+void DockDialog::OnDisplayChange(std::optional<UINT> windowDpi) {
+    if (startAgain_) return;
+    HMONITOR chosen = nullptr;
+    DockMonitor monitor = ChooseDisplayMonitor(monitorSetting_, &chosen);
+    // On the chosen monitor the message's DPI is that monitor's new one; a window dragged onto
+    // another monitor keeps the chosen one's scale.
+    if (windowDpi && chosen != nullptr &&
+        MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST) == chosen) {
+        monitor.scaleQuarters = ScaleFromDpi(*windowDpi);
+    }
+    if (DockScaleNow(monitor.scaleQuarters) != DockConfigInstance().scale) {
+        StartAgain();
+        return;
+    }
+    const DockPoint place = DockPlaceOn(monitor);
     const DockWindowPlace now = WindowPlace();
     if (place.x != now.left || place.y != now.top) MoveWindow(place.x, place.y);
+    FollowMonitorRefresh(true);
+}
+
+void DockDialog::StartAgain() {
+    startAgain_ = true;
+    EndProgram();
+}
+
+void DockDialog::FollowMonitorRefresh(bool displayChanged) {
+    HMONITOR monitor = MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST);
+    if (monitor == refreshMonitor_ && !displayChanged) return;
+    refreshMonitor_ = monitor;
+    refreshHz_ = MonitorRefreshHz(monitor);
+}
+
+int64_t DockDialog::MotionPeriodUs() const {
+    return RefreshPeriodUs(refreshHz_);
 }
 
 std::optional<DockPoint> DockDialog::QueryCursor() const {
@@ -300,6 +337,7 @@ void DockDialog::MoveWindow(int32_t left, int32_t top) {
     winLeft = left;
     winTop = top;
     ::MoveWindow(hwnd_, winLeft, winTop, winWidth, winHeight, FALSE);
+    FollowMonitorRefresh(false);
 }
 
 void DockDialog::CapturePointer() {
@@ -311,7 +349,8 @@ void DockDialog::ReleasePointer() {
 }
 
 void DockDialog::EndRunLoop() {
-    EndDialog(hwnd_, 1);
+    if (startAgain_) RemoveTrayIcon();  // the dock itself removes it before any other end
+    EndDialog(hwnd_, startAgain_ ? kStartAgainResult : 1);
 }
 
 }  // namespace ql::win32

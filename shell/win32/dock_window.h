@@ -9,6 +9,7 @@
 #include <shellapi.h>  // after windows.h, which it needs
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "dock/host.h"
@@ -22,6 +23,9 @@ inline constexpr UINT_PTR kPollTimerId = 2;
 inline constexpr UINT kTrayCallbackMessage = WM_USER + 1;  // 0x401
 inline constexpr UINT kTrayIconId = 1;
 inline constexpr UINT kDpiChangedMessage = 0x02E0;  // WM_DPICHANGED, Windows 8.1 on
+// The dialog's result when the program should start again (at a new scale): everything the
+// dock holds is loaded once, at its scale, for the life of the process.
+inline constexpr INT_PTR kStartAgainResult = 2;
 
 using UpdateLayeredWindowFn = BOOL(WINAPI*)(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF,
                                             BLENDFUNCTION*, DWORD);
@@ -55,6 +59,8 @@ class DockDialog final : public DockHost {
     // Window timers 1 (pump) and 2 (cursor poll).
     void SetTicking(SessionTick tick, bool on, uint32_t periodMs) override;
     void CursorLeftWindow() override;
+    // A refresh of the monitor the window is on.
+    int64_t MotionPeriodUs() const override;
 
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -70,7 +76,13 @@ class DockDialog final : public DockHost {
     void OnTrayNotify(WPARAM wParam, LPARAM lParam);
     void OnPortalCommand();
     void OnExitCommand();
-    void OnDisplayChange();
+    // `windowDpi`: the window's new DPI that WM_DPICHANGED carries; none for WM_DISPLAYCHANGE.
+    void OnDisplayChange(std::optional<UINT> windowDpi);
+    // Ends the dialog with kStartAgainResult, the tray icon removed.
+    void StartAgain();
+    // Looks up the refresh rate again when the window is on another monitor than before, or
+    // whenever `displayChanged`.
+    void FollowMonitorRefresh(bool displayChanged);
     // Enter and Escape arrive as these commands; the dock never closes on them.
     void OnOK() {}
     void OnCancel() {}
@@ -83,6 +95,9 @@ class DockDialog final : public DockHost {
     HINSTANCE instance_;
     HWND hwnd_ = nullptr;
     mutable std::string monitorSetting_;  // remembered for placing again after changes
+    bool startAgain_ = false;
+    HMONITOR refreshMonitor_ = nullptr;  // the monitor refreshHz_ is of
+    int32_t refreshHz_ = 0;              // 0: unknown
 
     // The window's record.
     UpdateLayeredWindowFn updateLayeredWindow = nullptr;

@@ -67,7 +67,8 @@ int32_t MonitorScaleQuarters(HMONITOR monitor) {
     return ScaleFromDpi(dpi);
 }
 
-DockMonitor ChooseDisplayMonitor(std::string_view setting) {
+DockMonitor ChooseDisplayMonitor(std::string_view setting, HMONITOR* handle) {
+    if (handle != nullptr) *handle = nullptr;
     const std::vector<DisplayMonitor> monitors = ListDisplayMonitors();
     std::vector<DockMonitorEntry> entries;
     for (const DisplayMonitor& m : monitors) entries.push_back(m.entry);
@@ -80,7 +81,24 @@ DockMonitor ChooseDisplayMonitor(std::string_view setting) {
         return {AreaOf(area), MonitorScaleQuarters(nullptr), std::nullopt};
     }
     const DisplayMonitor& m = monitors[*chosen];
+    if (handle != nullptr) *handle = m.handle;
     return {m.workArea, MonitorScaleQuarters(m.handle), m.entry.area};
+}
+
+int32_t RefreshHzFromMode(DWORD displayFrequency) {
+    return displayFrequency > 1 && displayFrequency <= 1000 ? static_cast<int32_t>(displayFrequency)
+                                                            : 0;
+}
+
+int32_t MonitorRefreshHz(HMONITOR monitor) {
+    MONITORINFOEXW info{};
+    info.cbSize = sizeof info;
+    if (monitor == nullptr || !GetMonitorInfoW(monitor, &info)) return 0;
+    DEVMODEW mode{};
+    mode.dmSize = sizeof mode;
+    if (!EnumDisplaySettingsW(info.szDevice, ENUM_CURRENT_SETTINGS, &mode)) return 0;
+    return (mode.dmFields & DM_DISPLAYFREQUENCY) != 0 ? RefreshHzFromMode(mode.dmDisplayFrequency)
+                                                      : 0;
 }
 
 }  // namespace ql::win32

@@ -26,7 +26,16 @@ std::vector<DisplayMonitor> ListDisplayMonitors();
 int32_t MonitorScaleQuarters(HMONITOR monitor);
 
 // The monitor `setting` names (dock/monitor_choice.h) with its work area and scale; the
-// primary work area when the system lists none.
-DockMonitor ChooseDisplayMonitor(std::string_view setting);
+// primary work area when the system lists none. `handle`, when given, receives the monitor's
+// handle (none in that case).
+DockMonitor ChooseDisplayMonitor(std::string_view setting, HMONITOR* handle = nullptr);
+
+// The refresh rate of a display mode's dmDisplayFrequency in hertz; 0 (unknown) for the 0 and 1
+// that stand for the hardware's default rate.
+int32_t RefreshHzFromMode(DWORD displayFrequency);
+
+// The current refresh rate of the monitor in hertz (EnumDisplaySettingsW on its device); 0 when
+// the system does not say.
+int32_t MonitorRefreshHz(HMONITOR monitor);
 
 }  // namespace ql::win32

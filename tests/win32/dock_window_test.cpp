@@ -67,6 +67,17 @@ std::vector<Recorded> EventsAfterPumping() {
     return TakeEvents();
 }
 
+// This process's dock window: other tests run the program beside this one.
+HWND OwnDockWindow() {
+    for (HWND w = FindWindowExA(nullptr, nullptr, QL_DOCK_CLASS, nullptr); w != nullptr;
+         w = FindWindowExA(nullptr, w, QL_DOCK_CLASS, nullptr)) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        if (pid == GetCurrentProcessId()) return w;
+    }
+    return nullptr;
+}
+
 LPARAM Point(int x, int y) {
     return static_cast<LPARAM>(static_cast<uint16_t>(x) |
                                static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16);
@@ -125,7 +136,7 @@ class DockWindowTest : public testing::Test {
             ended_ = true;
         });
         ASSERT_TRUE(PollFor([] {
-            hwnd_ = FindWindowA(QL_DOCK_CLASS, nullptr);
+            hwnd_ = OwnDockWindow();
             return hwnd_ != nullptr && IsWindowVisible(hwnd_);
         }));
     }
