@@ -283,11 +283,14 @@ void DockDialog::OnDisplayChange(std::optional<UINT> windowDpi) {
     if (startAgain_) return;
     HMONITOR chosen = nullptr;
     DockMonitor monitor = ChooseDisplayMonitor(monitorSetting_, &chosen);
-    // On the chosen monitor the message's DPI is that monitor's new one; a window dragged onto
-    // another monitor keeps the chosen one's scale.
-    if (windowDpi && chosen != nullptr &&
-        MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST) == chosen) {
-        monitor.scaleQuarters = ScaleFromDpi(*windowDpi);
+    if (windowDpi) {
+        // A drag onto a monitor of another DPI changes nothing of the dock's: placed again, the
+        // window would jump back under the pointer at every crossing.
+        if (chosen != nullptr && MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST) != chosen) {
+            return;
+        }
+        // On its monitor the window's new DPI is the monitor's; none is no DPI.
+        if (*windowDpi > 0) monitor.scaleQuarters = ScaleFromDpi(*windowDpi);
     }
     if (DockScaleNow(monitor.scaleQuarters) != DockConfigInstance().scale) {
         StartAgain();
