@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -16,6 +15,7 @@
 #include "engine/runtime/engine.h"
 #include "shell/win32/dock_window.h"
 #include "shell/win32/resource.h"
+#include "poll.h"
 
 namespace ql::win32 {
 namespace {
@@ -50,15 +50,6 @@ LRESULT CALLBACK AfterCreate(int code, WPARAM wParam, LPARAM lParam) {
         EngineSetEventHandler(RecordEvent);
     }
     return CallNextHookEx(g_hook, code, wParam, lParam);
-}
-
-bool PollFor(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
 }
 
 // Waits for the pump (10 ms ticks) to hand over everything posted so far.

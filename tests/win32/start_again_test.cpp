@@ -7,31 +7,21 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "shell/win32/dock_window.h"
 #include "shell/win32/resource.h"
+#include "poll.h"
 
 namespace ql::win32 {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool PollFor(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
 
 // The visible dock window of process `pid`, if it has one.
 HWND DockWindowOf(DWORD pid) {
