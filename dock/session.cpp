@@ -1,6 +1,7 @@
 #include "dock/session.h"
 
 #include "dock/animation.h"
+#include "dock/context.h"
 #include "dock/input.h"
 #include "dock/paths.h"
 #include "dock/portal.h"
@@ -353,6 +354,13 @@ void DockSession::MenuExit() {
     if (ended_) return;
     host_.RemoveTrayIcon();  // before the end, so no icon is left behind
     host_.EndProgram();
+}
+
+bool DockSession::NeedsNewScale(int32_t systemQuarters) const {
+    if (ended_) return false;
+    const DockState state = DockContextInstance().state;
+    if (state == DockState::ExitZoomingOut || state == DockState::Exiting) return false;
+    return DockScaleNow(systemQuarters) != DockConfigInstance().scale;
 }
 
 void DockSession::End() {

@@ -75,6 +75,11 @@ class DockSession {
     // Timers, for a host with periodic system timers (DockHost::SetTicking): one tick.
     void Tick(SessionTick tick);
 
+    // Whether the dock should start again because a load now, with the system's scale in
+    // quarters, would choose another scale than the loaded one. Never while it ends: once the
+    // exit sequence plays, a new start would bring back a dock the user has closed.
+    bool NeedsNewScale(int32_t systemQuarters) const;
+
     // Stops the timers; nothing of the dock runs afterwards. DockHost::EndProgram calls it.
     void End();
     bool Ended() const { return ended_; }

@@ -90,6 +90,10 @@ class HeadlessHost final : public DockHost {
     void SetTrayAvailable(bool available) { trayAvailable_ = available; }
 
     bool Ended() const { return ended_; }
+    // DockSession::NeedsNewScale of the running session (false before the start).
+    bool NeedsNewScale(int32_t systemQuarters) const {
+        return dock_ && dock_->NeedsNewScale(systemQuarters);
+    }
     bool WindowShown() const { return windowShown_; }
     bool TrayIconShown() const { return trayIconShown_; }
     bool CursorPollOn() const { return pollOn_; }

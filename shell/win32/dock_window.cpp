@@ -292,7 +292,7 @@ void DockDialog::OnDisplayChange(std::optional<UINT> windowDpi) {
         // On its monitor the window's new DPI is the monitor's; none is no DPI.
         if (*windowDpi > 0) monitor.scaleQuarters = ScaleFromDpi(*windowDpi);
     }
-    if (DockScaleNow(monitor.scaleQuarters) != DockConfigInstance().scale) {
+    if (session_.NeedsNewScale(monitor.scaleQuarters)) {
         StartAgain();
         return;
     }

@@ -419,7 +419,7 @@ void App::CheckSelections() {
 // it; a new scale starts the program again, so that everything is loaded at that scale.
 void App::MonitorsChanged() {
     const DockMonitor monitor = host_.MonitorNow();
-    if (DockScaleNow(monitor.scaleQuarters) != DockConfigInstance().scale) {
+    if (session_.NeedsNewScale(monitor.scaleQuarters)) {
         posix::SignalsAskRestart();  // the program starts again when the loop has ended
         quit_ = true;
         return;

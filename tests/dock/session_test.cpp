@@ -6,6 +6,7 @@
 
 #include "demo_session.h"
 #include "dock/config.h"
+#include "dock/scale.h"
 #include "dock/scene.h"
 #include "engine/foundation/memory.h"
 #include "engine/scene/layer.h"
@@ -127,6 +128,25 @@ TEST(SessionTest, ExitIconWithoutABalloonEndsAfterTheCollapse) {
     const int32_t slotLeft = kRowLeft + 9 * kRest;
     EXPECT_TRUE(
         ClearOutsideColumns(session.Host().WindowBitmap(), slotLeft - 20, slotLeft + kRest + 20));
+}
+
+TEST(SessionTest, ANewSystemScaleAsksForANewStartUnlessFixedOrEnding) {
+    {
+        DemoSession session;
+        ASSERT_TRUE(session.StartAndRest());
+        EXPECT_FALSE(session.Host().NeedsNewScale(kScaleOne));
+        EXPECT_FALSE(session.Host().NeedsNewScale(0));  // no system scale is 1.0 too
+        EXPECT_TRUE(session.Host().NeedsNewScale(2 * kScaleOne));
+        // The exit icon: the dock is on its way out and must not come back.
+        ASSERT_TRUE(session.Magnify(9));
+        session.Click(IconX(9), kIconY);
+        EXPECT_FALSE(session.Host().NeedsNewScale(2 * kScaleOne));
+        session.Host().Run(3000);
+        EXPECT_FALSE(session.Host().NeedsNewScale(2 * kScaleOne));
+    }
+    DemoSession fixed({{"Define", "Scale", "1"}});
+    ASSERT_TRUE(fixed.StartAndRest());
+    EXPECT_FALSE(fixed.Host().NeedsNewScale(2 * kScaleOne));
 }
 
 TEST(SessionTest, SinkToTheTrayUseItsMenuAndRestore) {
