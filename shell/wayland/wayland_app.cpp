@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "dock/config.h"
 #include "dock/session.h"
 #include "shell/sni/status_notifier.h"
 #include "shell/wayland/wayland_connection.h"
@@ -16,6 +18,7 @@
 #include "shell/wayland/wayland_outputs.h"
 #include "shell/wayland/wayland_place.h"
 #include "shell/wayland/wayland_pointer.h"
+#include "shell/wayland/wayland_scale.h"
 #include "shell/wayland/wayland_window.h"
 #include "shell/posix/posix_instance.h"
 #include "shell/posix/posix_portal.h"
@@ -62,7 +65,16 @@ class App {
     bool Start();
     bool Loop();
     bool Wait();
-    void ReopenIfClosed();
+    // The output the setting names, its scale and its free area in its pixels; none without
+    // outputs (or when the compositor gives it no size).
+    struct ChosenOutput {
+        wl_output* output;
+        int32_t scale120;
+        DockMonitor monitor;
+    };
+    std::optional<ChosenOutput> LookUp(std::string_view setting);
+    DockMonitor ChooseMonitor(std::string_view setting);
+    void FollowOutputs();
     void Move(std::optional<DockPoint> point);
     void Button(uint32_t button, bool pressed);
     sni::ItemActions ItemActions();
@@ -78,6 +90,11 @@ class App {
     SeatPointer pointer_;
     bool quit_ = false;
     bool alwaysOnTop_ = false;
+    std::string monitorSetting_;      // "Monitor" as the load read it
+    wl_output* startOutput_ = nullptr;  // what the load chose
+    int32_t startScale_ = kScaleUnit;
+    bool outputsChanged_ = false;
+    bool waitingForOutput_ = false;  // the surface waits for an output to come or change
 };
 
 int App::Run() {
@@ -111,17 +128,16 @@ bool App::Start() {
     }
     // The layer the dock goes on decides which panels' zones its free area leaves out, so the
     // settings are read first with the free area of the top layer, which the overlay shares.
-    wl_output* output = outputs_.First();
-    const std::optional<DockWorkArea> area = ProbeFreeArea(c_, output, DockLayer(false));
-    if (area) host_.SetStartArea(*area);
+    host_.SetMonitorLookup([this](std::string_view setting) { return ChooseMonitor(setting); });
     const DockSession::Placement placement = session_.Load();
     if (!placement.ok) return false;
     const DockWindowPlacement& place = placement.window;
     item_.SetPortalEnabled(!session_.PortalAddress().empty());
     item_.Connect();  // without a session bus there is no tray
     alwaysOnTop_ = place.alwaysOnTop != 0;
-    if (!window_.Create(output, host_.WorkArea(),
-                        {place.left, place.top, place.width, place.height}, alwaysOnTop_)) {
+    if (!window_.Create(startOutput_, host_.WorkArea(),
+                        {place.left, place.top, place.width, place.height}, alwaysOnTop_,
+                        startScale_)) {
         std::fputs("quenlow: the window's buffers could not be had\n", stderr);
         return false;
     }
@@ -129,6 +145,7 @@ bool App::Start() {
         std::fputs("quenlow: the engine could not start\n", stderr);
         return false;
     }
+    outputs_.changed = [this] { outputsChanged_ = true; };
     session_.Show();
     return true;
 }
@@ -140,7 +157,8 @@ bool App::Loop() {
         if (quit_) break;
         session_.RunDue();
         if (quit_) break;
-        ReopenIfClosed();
+        FollowOutputs();
+        if (quit_) break;
         window_.CommitIfDue();
         if (!Wait()) return false;
     }
@@ -185,21 +203,59 @@ bool App::Wait() {
     return !ConnectionLost(c_);
 }
 
-// A closed surface (its output went away), or one hidden and shown again, comes back on the
-// first output that remains, at its place when that lies in the output's free area, else where
-// a dock without a stored place goes.
-void App::ReopenIfClosed() {
-    if (!window_.NeedsSurface()) return;
-    wl_output* output = outputs_.First();
-    if (output == nullptr) return;  // until an output comes
+std::optional<App::ChosenOutput> App::LookUp(std::string_view setting) {
+    wl_output* output = outputs_.Chosen(setting);
+    if (output == nullptr) return std::nullopt;
     const std::optional<DockWorkArea> area = ProbeFreeArea(c_, output, DockLayer(alwaysOnTop_));
-    if (!area) return;
-    DockWindowPlace place = window_.Place();
-    if (!PlaceLiesInside(place, *area)) {
-        place.left = area->left + (area->right - area->left - place.width) / 2;
-        place.top = area->bottom - place.height;
+    if (!area) return std::nullopt;
+    const int32_t scale = outputs_.Scale120(output);
+    const DockWorkArea pixels = AreaToPixels(*area, scale);
+    return ChosenOutput{output, scale, DockMonitor{pixels, QuartersFromScale(scale), pixels}};
+}
+
+// The load's question: the output it chose is where the window goes.
+DockMonitor App::ChooseMonitor(std::string_view setting) {
+    monitorSetting_ = std::string(setting);
+    const std::optional<ChosenOutput> chosen = LookUp(setting);
+    if (!chosen) return {host_.WorkArea(), 0, std::nullopt};  // the compositor chooses
+    startOutput_ = chosen->output;
+    startScale_ = chosen->scale120;
+    host_.SetStartArea(chosen->monitor.workArea);
+    return chosen->monitor;
+}
+
+// Outputs came, went or changed, or the surface was closed (its output went away) or is to be
+// shown again after a hide: the window goes on the output the setting names now (the first
+// when that one is gone), at its place when it stays on that output and still lies in its free
+// area, else at the stored place when that lies there, else where a dock without one goes. A
+// new scale starts the program again, so that everything is loaded at that scale. Without an
+// output the surface waits until one comes.
+void App::FollowOutputs() {
+    const bool needsSurface = window_.NeedsSurface();
+    if (!outputsChanged_ && (!needsSurface || waitingForOutput_)) return;
+    outputsChanged_ = false;
+    const std::optional<ChosenOutput> now = LookUp(monitorSetting_);
+    waitingForOutput_ = !now && needsSurface;
+    if (!now) return;
+    if (DockScaleNow(now->monitor.scaleQuarters) != DockConfigInstance().scale) {
+        posix::SignalsAskRestart();  // the program starts again when the loop has ended
+        quit_ = true;
+        return;
     }
-    window_.Recreate(output, *area, place);
+    if (window_.Hidden()) return;  // placed when it is shown again
+    const DockWorkArea& area = now->monitor.workArea;
+    DockWindowPlace place = window_.Place();
+    const bool sameOutput = now->output == window_.Output() && !needsSurface;
+    if (!sameOutput || !PlaceLiesInside(place, area)) {
+        const DockPoint stored = DockPlaceOn(now->monitor);
+        place.left = stored.x;
+        place.top = stored.y;
+    }
+    if (needsSurface || !sameOutput || now->scale120 != window_.OutputScale()) {
+        window_.Recreate(now->output, area, place, now->scale120);
+    } else {
+        window_.Replace(area, place.left, place.top);
+    }
 }
 
 void App::Move(std::optional<DockPoint> point) {

@@ -11,7 +11,8 @@ namespace {
 constexpr uint32_t kCompositorVersion = 4;  // damage_buffer
 constexpr uint32_t kLayerShellVersion = 3;  // set_layer is 2, destroy 3; 4 adds nothing needed
 constexpr uint32_t kSeatVersion = 5;        // wl_pointer.release
-constexpr uint32_t kOutputVersion = 2;      // done, scale
+constexpr uint32_t kOutputVersion = 4;      // done, scale, name
+constexpr uint32_t kXdgOutputVersion = 2;   // name
 
 template <typename T>
 T* Bind(wl_registry* registry, uint32_t name, const wl_interface* interface, uint32_t offered,
@@ -36,13 +37,20 @@ void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* inte
                c->relativePointers == nullptr) {
         c->relativePointers = Bind<zwp_relative_pointer_manager_v1>(
             registry, name, &zwp_relative_pointer_manager_v1_interface, version, 1);
+    } else if (std::strcmp(interface, wp_viewporter_interface.name) == 0 &&
+               c->viewporter == nullptr) {
+        c->viewporter = Bind<wp_viewporter>(registry, name, &wp_viewporter_interface, version, 1);
+    } else if (std::strcmp(interface, zxdg_output_manager_v1_interface.name) == 0 &&
+               c->outputs != nullptr && version >= kXdgOutputVersion) {
+        c->outputs->SetXdgOutputs(Bind<zxdg_output_manager_v1>(
+            registry, name, &zxdg_output_manager_v1_interface, version, kXdgOutputVersion));
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && c->seat == nullptr) {
         c->seat = Bind<wl_seat>(registry, name, &wl_seat_interface, version, kSeatVersion);
         c->seatName = name;
         // At the start the seat waits for the globals announced after it (relative motion).
         if (c->announced && c->seatChanged) c->seatChanged(c->seat);
     } else if (std::strcmp(interface, wl_output_interface.name) == 0 && c->outputs != nullptr &&
-               version >= kOutputVersion) {
+               version >= 2) {
         c->outputs->Add(
             name, Bind<wl_output>(registry, name, &wl_output_interface, version, kOutputVersion));
     }
@@ -96,6 +104,7 @@ void ConnectionClose(Connection* c) {
     if (c->relativePointers != nullptr) {
         zwp_relative_pointer_manager_v1_destroy(c->relativePointers);
     }
+    if (c->viewporter != nullptr) wp_viewporter_destroy(c->viewporter);
     if (c->shm != nullptr) wl_shm_destroy(c->shm);
     if (c->compositor != nullptr) wl_compositor_destroy(c->compositor);
     if (c->registry != nullptr) wl_registry_destroy(c->registry);
@@ -106,6 +115,7 @@ void ConnectionClose(Connection* c) {
     c->shm = nullptr;
     c->layerShell = nullptr;
     c->relativePointers = nullptr;
+    c->viewporter = nullptr;
     c->seat = nullptr;
     c->seatName = 0;
     c->announced = false;

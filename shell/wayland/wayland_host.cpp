@@ -74,16 +74,16 @@ DockPoint WaylandHost::Motion(wl_fixed_t x, wl_fixed_t y, bool relativeMotion) {
     if (buttons_ == 0 || !relativeMotion) {
         const DockWindowPlace now = window_.Place();
         const DockPoint origin = buttons_ == 0 ? DockPoint{now.left, now.top} : pressPlace_;
-        pointerX_ = static_cast<int64_t>(origin.x) * 256 + x;
-        pointerY_ = static_cast<int64_t>(origin.y) * 256 + y;
+        pointerX_ = static_cast<int64_t>(origin.x) * 256 + SurfaceToBufferX(window_.Mapping(), x);
+        pointerY_ = static_cast<int64_t>(origin.y) * 256 + SurfaceToBufferY(window_.Mapping(), y);
     }
     return Seen();
 }
 
 std::optional<DockPoint> WaylandHost::RelativeMotion(wl_fixed_t dx, wl_fixed_t dy) {
     if (buttons_ == 0) return std::nullopt;  // the surface stays, its coordinates say it all
-    pointerX_ += dx;
-    pointerY_ += dy;
+    pointerX_ += MotionToPixels(dx, window_.Mapping().scale120);
+    pointerY_ += MotionToPixels(dy, window_.Mapping().scale120);
     return Seen();
 }
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <wayland-client.h>
 
@@ -35,6 +36,10 @@ class WaylandHost final : public DockHost {
         : window_(window), item_(item), endRunLoop_(std::move(endRunLoop)) {}
 
     DockWorkArea WorkArea() const override;
+    // The output the setting names, as the program's lookup finds it.
+    DockMonitor ChosenMonitor(std::string_view setting) const override {
+        return chooseMonitor_ ? chooseMonitor_(setting) : DockHost::ChosenMonitor(setting);
+    }
     // The last place the dock's surface saw; outside it, a point above the window.
     std::optional<DockPoint> QueryCursor() const override;
     DockWindowPlace WindowPlace() const override;
@@ -58,8 +63,12 @@ class WaylandHost final : public DockHost {
 
     // The free area the window is placed in before the window exists.
     void SetStartArea(const DockWorkArea& area) { startArea_ = area; }
+    void SetMonitorLookup(std::function<DockMonitor(std::string_view)> lookup) {
+        chooseMonitor_ = std::move(lookup);
+    }
 
-    // Pointer events on the dock's surface, in surface coordinates; `relativeMotion` tells
+    // Pointer events on the dock's surface, in surface (layout) coordinates, handed on in the
+    // buffer's pixels at the surface's scale; `relativeMotion` tells
     // whether RelativeMotion follows the pointer's movement. Each gives the cursor's client
     // position to hand to the dock, if there is a move to hand.
     DockPoint Motion(wl_fixed_t x, wl_fixed_t y, bool relativeMotion);
@@ -78,8 +87,9 @@ class WaylandHost final : public DockHost {
     DockWindow& window_;
     sni::StatusNotifier& item_;
     std::function<void()> endRunLoop_;
+    std::function<DockMonitor(std::string_view)> chooseMonitor_;
     DockWorkArea startArea_{0, 0, 1920, 1080};
-    // The pointer in the free area's coordinates, in 1/256 pixels (the window's place plus the
+    // The pointer in the free area's coordinates, in 1/256 of the output's pixels (the window's place plus the
     // surface point), so that it stays right while the window moves under it.
     bool known_ = false;
     bool inside_ = false;

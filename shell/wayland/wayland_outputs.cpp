@@ -6,33 +6,129 @@
 
 namespace ql::wayland {
 
+namespace {
+
+constexpr uint32_t kNameSince = 4;  // wl_output.name
+
+}  // namespace
+
+const zxdg_output_v1_listener Outputs::kXdgListener = {
+    [](void*, zxdg_output_v1*, int32_t, int32_t) {}, [](void*, zxdg_output_v1*, int32_t, int32_t) {},
+    [](void*, zxdg_output_v1*) {}, Outputs::OnXdgName, [](void*, zxdg_output_v1*, const char*) {}};
+
+const wl_output_listener Outputs::kListener = {Outputs::OnGeometry, Outputs::OnMode,
+                                               Outputs::OnDone,     Outputs::OnScale,
+                                               Outputs::OnName,     Outputs::OnDescription};
+
 void Outputs::Add(uint32_t name, wl_output* output) {
-    entries_.push_back({name, output});
-    if (added) added(output);
+    auto entry = std::make_unique<Entry>();
+    entry->owner = this;
+    entry->name = name;
+    entry->output = output;
+    wl_output_add_listener(output, &kListener, entry.get());
+    entries_.push_back(std::move(entry));
+    if (xdgManager_ != nullptr) Describe(*entries_.back());
+}
+
+void Outputs::SetXdgOutputs(zxdg_output_manager_v1* manager) {
+    xdgManager_ = manager;
+    for (const auto& e : entries_) Describe(*e);
+}
+
+// Asks xdg-output for the name an older wl_output does not give.
+void Outputs::Describe(Entry& e) {
+    if (xdgManager_ == nullptr || e.xdg != nullptr ||
+        wl_output_get_version(e.output) >= kNameSince) {
+        return;
+    }
+    e.xdg = zxdg_output_manager_v1_get_xdg_output(xdgManager_, e.output);
+    zxdg_output_v1_add_listener(e.xdg, &kXdgListener, &e);
+}
+
+void Outputs::Destroy(Entry& e) {
+    if (e.xdg != nullptr) zxdg_output_v1_destroy(e.xdg);
+    if (wl_output_get_version(e.output) >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
+        wl_output_release(e.output);
+    } else {
+        wl_output_destroy(e.output);
+    }
 }
 
 void Outputs::Remove(uint32_t name) {
     const auto it = std::find_if(entries_.begin(), entries_.end(),
-                                 [name](const Entry& e) { return e.name == name; });
+                                 [name](const auto& e) { return e->name == name; });
     if (it == entries_.end()) return;
-    wl_output* output = it->output;
+    const bool described = (*it)->described;
+    Destroy(**it);
     entries_.erase(it);
-    if (removed) removed(output);
-    wl_output_destroy(output);
+    if (described && changed) changed();
 }
 
 void Outputs::Clear() {
-    for (const Entry& e : entries_) wl_output_destroy(e.output);
+    for (const auto& e : entries_) Destroy(*e);
     entries_.clear();
+    if (xdgManager_ != nullptr) zxdg_output_manager_v1_destroy(xdgManager_);
+    xdgManager_ = nullptr;
 }
 
 wl_output* Outputs::First() const {
-    return entries_.empty() ? nullptr : entries_.front().output;
+    return entries_.empty() ? nullptr : entries_.front()->output;
 }
 
 bool Outputs::Holds(const wl_output* output) const {
     return std::any_of(entries_.begin(), entries_.end(),
-                       [output](const Entry& e) { return e.output == output; });
+                       [output](const auto& e) { return e->output == output; });
+}
+
+std::vector<OutputFacts> Outputs::Described() const {
+    std::vector<OutputFacts> facts;
+    for (const auto& e : entries_) facts.push_back(e->facts);
+    return facts;
+}
+
+wl_output* Outputs::Chosen(std::string_view setting) const {
+    const std::optional<size_t> chosen = DockChooseMonitor(OutputEntries(Described()), setting);
+    return chosen ? entries_[*chosen]->output : nullptr;
+}
+
+int32_t Outputs::Scale120(const wl_output* output) const {
+    for (const auto& e : entries_) {
+        if (e->output == output) return std::max(e->facts.scale, 1) * 120;
+    }
+    return 120;
+}
+
+void Outputs::OnGeometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t,
+                         const char*, const char*, int32_t) {
+    auto* e = static_cast<Entry*>(data);
+    e->pending.x = x;
+    e->pending.y = y;
+}
+
+void Outputs::OnScale(void* data, wl_output*, int32_t factor) {
+    static_cast<Entry*>(data)->pending.scale = factor;
+}
+
+void Outputs::OnName(void* data, wl_output*, const char* name) {
+    static_cast<Entry*>(data)->pending.name = name != nullptr ? name : "";
+}
+
+void Outputs::OnXdgName(void* data, zxdg_output_v1*, const char* name) {
+    auto* e = static_cast<Entry*>(data);
+    e->xdgName = name != nullptr ? name : "";
+    if (e->described && e->facts.name.empty()) e->facts.name = e->xdgName;
+}
+
+// Everything an output says comes together with its done: only then does a change count.
+void Outputs::OnDone(void* data, wl_output*) {
+    auto* e = static_cast<Entry*>(data);
+    if (e->pending.name.empty()) e->pending.name = e->xdgName;
+    const bool same = e->described && e->facts.name == e->pending.name &&
+                      e->facts.x == e->pending.x && e->facts.y == e->pending.y &&
+                      e->facts.scale == e->pending.scale;
+    e->facts = e->pending;
+    e->described = true;
+    if (!same && e->owner->changed) e->owner->changed();
 }
 
 namespace {

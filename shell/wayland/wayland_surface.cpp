@@ -21,16 +21,21 @@ void LayerSurface::OnClosed(void* data, zwlr_layer_surface_v1*) {
     static_cast<LayerSurface*>(data)->closed_ = true;
 }
 
-void LayerSurface::Create(Connection& c, wl_output* output, uint32_t layer, int32_t width,
-                          int32_t height, LayerMargins margins) {
+void LayerSurface::Create(Connection& c, wl_output* output, uint32_t layer,
+                          const SurfaceMapping& mapping, LayerMargins margins) {
     Destroy();
     output_ = output;
     surface_ = wl_compositor_create_surface(c.compositor);
+    if (mapping.bufferScale > 1) wl_surface_set_buffer_scale(surface_, mapping.bufferScale);
+    if (mapping.viewport && c.viewporter != nullptr) {
+        viewport_ = wp_viewporter_get_viewport(c.viewporter, surface_);
+        wp_viewport_set_destination(viewport_, mapping.width, mapping.height);
+    }
     layer_ =
         zwlr_layer_shell_v1_get_layer_surface(c.layerShell, surface_, output, layer, "quenlow");
     zwlr_layer_surface_v1_add_listener(layer_, &kListener, this);
-    zwlr_layer_surface_v1_set_size(layer_, static_cast<uint32_t>(width),
-                                   static_cast<uint32_t>(height));
+    zwlr_layer_surface_v1_set_size(layer_, static_cast<uint32_t>(mapping.width),
+                                   static_cast<uint32_t>(mapping.height));
     zwlr_layer_surface_v1_set_anchor(
         layer_, ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
     zwlr_layer_surface_v1_set_exclusive_zone(layer_, 0);
@@ -40,8 +45,10 @@ void LayerSurface::Create(Connection& c, wl_output* output, uint32_t layer, int3
 }
 
 void LayerSurface::Destroy() {
+    if (viewport_ != nullptr) wp_viewport_destroy(viewport_);
     if (layer_ != nullptr) zwlr_layer_surface_v1_destroy(layer_);
     if (surface_ != nullptr) wl_surface_destroy(surface_);
+    viewport_ = nullptr;
     layer_ = nullptr;
     surface_ = nullptr;
     output_ = nullptr;

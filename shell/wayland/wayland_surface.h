@@ -1,6 +1,7 @@
 // The dock's layer surface: on the top layer (overlay when the dock stays above everything),
 // anchored to the bottom and left edges of its output's free area and placed by its margins,
-// exclusive zone 0 (it takes no room from other windows), never taking the keyboard.
+// exclusive zone 0 (it takes no room from other windows), never taking the keyboard. Its size
+// and margins are in layout pixels; its buffers carry the output's pixels (wayland_scale.h).
 #pragma once
 
 #include <wayland-client.h>
@@ -9,6 +10,7 @@
 
 #include "shell/wayland/wayland_connection.h"
 #include "shell/wayland/wayland_place.h"
+#include "shell/wayland/wayland_scale.h"
 
 namespace ql::wayland {
 
@@ -22,9 +24,10 @@ class LayerSurface {
     LayerSurface(const LayerSurface&) = delete;
     LayerSurface& operator=(const LayerSurface&) = delete;
 
-    // Creates the surface on `output` (the compositor's choice when none) with its size and
-    // margins and commits it without a buffer; the compositor's configure follows.
-    void Create(Connection& c, wl_output* output, uint32_t layer, int32_t width, int32_t height,
+    // Creates the surface on `output` (the compositor's choice when none) with the size, buffer
+    // scale or viewport of `mapping` and its margins, and commits it without a buffer; the
+    // compositor's configure follows.
+    void Create(Connection& c, wl_output* output, uint32_t layer, const SurfaceMapping& mapping,
                 LayerMargins margins);
     void Destroy();
 
@@ -36,7 +39,7 @@ class LayerSurface {
     bool Closed() const { return closed_; }
     wl_output* Output() const { return output_; }
 
-    // Takes effect with the next commit.
+    // In layout pixels; takes effect with the next commit.
     void SetMargins(LayerMargins margins);
 
   private:
@@ -47,6 +50,7 @@ class LayerSurface {
 
     wl_surface* surface_ = nullptr;
     zwlr_layer_surface_v1* layer_ = nullptr;
+    wp_viewport* viewport_ = nullptr;
     wl_output* output_ = nullptr;
     bool configured_ = false;
     bool closed_ = false;

@@ -14,30 +14,52 @@ DockWindow::~DockWindow() {
 }
 
 bool DockWindow::Create(wl_output* output, const DockWorkArea& area, const DockWindowPlace& place,
-                        bool alwaysOnTop) {
+                        bool alwaysOnTop, int32_t scale120) {
     if (!buffers_.Create(c_.shm, place.width, place.height)) return false;
     layer_ = DockLayer(alwaysOnTop);
     place_ = place;
     bits_.assign(static_cast<size_t>(place.width) * static_cast<size_t>(place.height), 0);
     rows_.Reset(place.width, place.height);
-    input_ = wl_compositor_create_region(c_.compositor);  // empty: nothing is drawn yet
-    Recreate(output, area, place);
+    Recreate(output, area, place, scale120);
     return true;
 }
 
 void DockWindow::Recreate(wl_output* output, const DockWorkArea& area,
-                          const DockWindowPlace& place) {
+                          const DockWindowPlace& place, int32_t scale120) {
     if (frame_ != nullptr) wl_callback_destroy(frame_);
     frame_ = nullptr;
     area_ = area;
     place_ = place;
-    surface_.Create(c_, output, layer_, place_.width, place_.height,
-                    MarginsForPlace(place_, area_));
+    outputScale_ = scale120;
+    mapping_ = MapSurface(place_.width, place_.height, scale120, c_.viewporter != nullptr);
+    surface_.Create(c_, output, layer_, mapping_,
+                    MarginsToLayout(MarginsForPlace(place_, area_), mapping_.scale120));
+    RebuildInputRegion();  // in the new surface's layout pixels
     // A new surface shows nothing of the old one: the whole picture goes with its first commit.
     damage_.Clear();
     damage_.Add({0, 0, static_cast<int16_t>(place_.width), static_cast<int16_t>(place_.height)});
-    inputChanged_ = true;
     moved_ = false;
+}
+
+void DockWindow::Replace(const DockWorkArea& area, int32_t left, int32_t top) {
+    const bool same = area.left == area_.left && area.top == area_.top &&
+                      area.right == area_.right && area.bottom == area_.bottom;
+    area_ = area;
+    if (!same) moved_ = true;  // the margins count from the area's edges
+    Move(left, top);
+}
+
+// The whole picture's opaque parts as they stand, for a new surface.
+void DockWindow::RebuildInputRegion() {
+    if (input_ != nullptr) wl_region_destroy(input_);
+    input_ = wl_compositor_create_region(c_.compositor);  // empty: nothing is drawn yet
+    const std::vector<posix::ShapeRect> runs = posix::AlphaShapeRects(
+        bits_.data(), place_.width, 0, 0, place_.width, place_.height, 1);
+    for (const posix::ShapeRect& r : runs) {
+        const LayoutRect l = BufferRectToLayout(mapping_, r.x, r.y, r.width, r.height);
+        wl_region_add(input_, l.x, l.y, l.width, l.height);
+    }
+    inputChanged_ = true;
 }
 
 void DockWindow::Hide() {
@@ -75,9 +97,18 @@ void DockWindow::Present(const Pixel* frame, const Rect16& rect) {
     damage_.Add(rect);
 }
 
+// At a scale a layout pixel may hold pixels inside and outside the rectangle: only those wholly
+// inside are taken away, and every one that holds an opaque pixel is added.
 void DockWindow::UpdateInputRegion(const Rect16& rect, const std::vector<posix::ShapeRect>& runs) {
-    wl_region_subtract(input_, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-    for (const posix::ShapeRect& r : runs) wl_region_add(input_, r.x, r.y, r.width, r.height);
+    const LayoutRect inside = BufferRectWithinLayout(mapping_, rect.left, rect.top,
+                                                     rect.right - rect.left, rect.bottom - rect.top);
+    if (inside.width > 0 && inside.height > 0) {
+        wl_region_subtract(input_, inside.x, inside.y, inside.width, inside.height);
+    }
+    for (const posix::ShapeRect& r : runs) {
+        const LayoutRect l = BufferRectToLayout(mapping_, r.x, r.y, r.width, r.height);
+        wl_region_add(input_, l.x, l.y, l.width, l.height);
+    }
     inputChanged_ = true;
 }
 
@@ -98,7 +129,9 @@ void DockWindow::CommitIfDue() {
     }
     if (inputChanged_) wl_surface_set_input_region(surface, input_);
     inputChanged_ = false;
-    if (moved_) surface_.SetMargins(MarginsForPlace(place_, area_));
+    if (moved_) {
+        surface_.SetMargins(MarginsToLayout(MarginsForPlace(place_, area_), mapping_.scale120));
+    }
     moved_ = false;
     frame_ = wl_surface_frame(surface);
     wl_callback_add_listener(frame_, &kFrameListener, this);

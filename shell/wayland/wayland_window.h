@@ -3,6 +3,8 @@
 // into the bitmap and note what changed; a commit carries the latest picture, at most one per
 // compositor frame (the frame callback paces them), damaging only what changed, with the input
 // region following the picture's alpha so that transparent pixels let the pointer through.
+// Places, sizes and the free area are in the output's pixels; the surface converts them to
+// layout pixels at the output's scale (wayland_scale.h).
 #pragma once
 
 #include <wayland-client.h>
@@ -30,12 +32,13 @@ class DockWindow {
     DockWindow(const DockWindow&) = delete;
     DockWindow& operator=(const DockWindow&) = delete;
 
-    // The window at `place` (in `area`, the free area of `output`), fully transparent until
-    // the first present. False when its buffers cannot be had.
+    // The window at `place` (in `area`, the free area of `output`, whose scale is `scale120`),
+    // fully transparent until the first present. False when its buffers cannot be had.
     bool Create(wl_output* output, const DockWorkArea& area, const DockWindowPlace& place,
-                bool alwaysOnTop);
+                bool alwaysOnTop, int32_t scale120);
     // A new surface on `output` with the picture as it stands, at `place` in its free area.
-    void Recreate(wl_output* output, const DockWorkArea& area, const DockWindowPlace& place);
+    void Recreate(wl_output* output, const DockWorkArea& area, const DockWindowPlace& place,
+                  int32_t scale120);
     // The surface was closed by the compositor, or shown again after a hide, and awaits a new
     // one (Recreate).
     bool NeedsSurface() const { return !hidden_ && (!surface_.Exists() || surface_.Closed()); }
@@ -50,6 +53,11 @@ class DockWindow {
 
     DockWindowPlace Place() const { return place_; }
     DockWorkArea Area() const { return area_; }
+    // The output's free area changed: the window goes to `place` in the new one.
+    void Replace(const DockWorkArea& area, int32_t left, int32_t top);
+    const SurfaceMapping& Mapping() const { return mapping_; }
+    // The scale of the output the surface was made for, in 120ths.
+    int32_t OutputScale() const { return outputScale_; }
     // Moves the window with the next commit.
     void Move(int32_t left, int32_t top);
 
@@ -61,7 +69,7 @@ class DockWindow {
     void CommitIfDue();
 
   private:
-    void CreateSurface(wl_output* output);
+    void RebuildInputRegion();
     void UpdateInputRegion(const Rect16& rect, const std::vector<posix::ShapeRect>& runs);
     static void OnFrameDone(void* data, wl_callback* callback, uint32_t time);
     static const wl_callback_listener kFrameListener;
@@ -72,6 +80,8 @@ class DockWindow {
     uint32_t layer_ = 0;
     DockWorkArea area_{};
     DockWindowPlace place_{};
+    SurfaceMapping mapping_{};
+    int32_t outputScale_ = kScaleUnit;
     std::vector<Pixel> bits_;
     posix::BitmapRows rows_;
     posix::AlphaShapeBuilder shape_;
