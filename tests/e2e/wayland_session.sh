@@ -80,3 +80,39 @@ wl_stop_pointer() {
     wait "$pointer_pid"
 }
 
+
+# wl_start_nested_compositor DIR CONFIG_LINES: a second sway on the first (its wayland backend:
+# each of its outputs is a window of the first, so that closing that window unplugs the
+# output, which a headless output cannot do), with CONFIG_LINES and the blank cursor. Needs
+# wl_start_compositor's environment; the first one floats its windows at the outputs' sizes.
+# Exports WAYLAND_DISPLAY and SWAYSOCK for the nested one; sets outer_display, outer_sock.
+wl_start_nested_compositor() {
+    local dir=$1 config=$2
+    outer_display=$WAYLAND_DISPLAY
+    outer_sock=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock | head -1)
+    SWAYSOCK=$outer_sock swaymsg 'for_window [app_id="wlroots"] floating enable' >/dev/null
+    mkdir -p "$dir/nested"
+    printf '%s\nseat seat0 xcursor_theme quenlow-blank 24\nxwayland disable\n' "$config" \
+        >"$dir/nested/config"
+    chmod -R a+rX "$dir/nested"
+    setpriv --reuid="$wl_user" --regid="$wl_user" --clear-groups \
+        env -i PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" \
+        WAYLAND_DISPLAY="$outer_display" XCURSOR_PATH="$dir/sway/icons" \
+        WLR_BACKENDS=wayland WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+        sway -c "$dir/nested/config" >"$dir/nested.log" 2>&1 &
+    nested_pid=$!
+    wl_track "$nested_pid"
+    if ! wl_poll 20 sh -c "ls '$XDG_RUNTIME_DIR' | grep -v -x '$outer_display' |
+            grep -qx 'wayland-[0-9]*'"; then
+        echo "the nested sway did not start: $(tail -3 "$dir/nested.log")" >&2
+        return 1
+    fi
+    WAYLAND_DISPLAY=$(ls "$XDG_RUNTIME_DIR" | grep -x 'wayland-[0-9]*' | grep -v -x "$outer_display" |
+        head -1)
+    export WAYLAND_DISPLAY
+    wl_poll 20 sh -c "ls '$XDG_RUNTIME_DIR'/sway-ipc.*.sock | grep -v -x '$outer_sock'" ||
+        return 1
+    SWAYSOCK=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock | grep -v -x "$outer_sock" | head -1)
+    export SWAYSOCK
+    wl_poll 20 swaymsg -t get_outputs
+}
