@@ -206,10 +206,11 @@ bool App::Wait() {
 std::optional<App::ChosenOutput> App::LookUp(std::string_view setting) {
     wl_output* output = outputs_.Chosen(setting);
     if (output == nullptr) return std::nullopt;
-    const std::optional<DockWorkArea> area = ProbeFreeArea(c_, output, DockLayer(alwaysOnTop_));
-    if (!area) return std::nullopt;
-    const int32_t scale = outputs_.Scale120(output);
-    const DockWorkArea pixels = AreaToPixels(*area, scale);
+    const std::optional<OutputProbe> probe = ProbeOutput(c_, output, DockLayer(alwaysOnTop_));
+    if (!probe) return std::nullopt;
+    const int32_t scale =
+        probe->preferredScale > 0 ? probe->preferredScale : outputs_.Scale120(output);
+    const DockWorkArea pixels = AreaToPixels(probe->freeArea, scale);
     return ChosenOutput{output, scale, DockMonitor{pixels, QuartersFromScale(scale), pixels}};
 }
 
@@ -232,6 +233,13 @@ DockMonitor App::ChooseMonitor(std::string_view setting) {
 // output the surface waits until one comes.
 void App::FollowOutputs() {
     const bool needsSurface = window_.NeedsSurface();
+    const int32_t preferred = window_.PreferredScale();
+    if (!needsSurface && preferred > 0 && preferred != window_.OutputScale()) {
+        // The surface learnt its scale only once shown: its pixels go one to one with the
+        // output's, at the size the dock was loaded at.
+        window_.Recreate(window_.Output(), window_.Area(), window_.Place(), preferred);
+        return;
+    }
     if (!outputsChanged_ && (!needsSurface || waitingForOutput_)) return;
     outputsChanged_ = false;
     const std::optional<ChosenOutput> now = LookUp(monitorSetting_);
@@ -251,8 +259,9 @@ void App::FollowOutputs() {
         place.left = stored.x;
         place.top = stored.y;
     }
-    if (needsSurface || !sameOutput || now->scale120 != window_.OutputScale()) {
-        window_.Recreate(now->output, area, place, now->scale120);
+    const int32_t scale = sameOutput && preferred > 0 ? preferred : now->scale120;
+    if (needsSurface || !sameOutput || scale != window_.OutputScale()) {
+        window_.Recreate(now->output, area, place, scale);
     } else {
         window_.Replace(area, place.left, place.top);
     }

@@ -40,6 +40,10 @@ void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* inte
     } else if (std::strcmp(interface, wp_viewporter_interface.name) == 0 &&
                c->viewporter == nullptr) {
         c->viewporter = Bind<wp_viewporter>(registry, name, &wp_viewporter_interface, version, 1);
+    } else if (std::strcmp(interface, wp_fractional_scale_manager_v1_interface.name) == 0 &&
+               c->fractionalScale == nullptr) {
+        c->fractionalScale = Bind<wp_fractional_scale_manager_v1>(
+            registry, name, &wp_fractional_scale_manager_v1_interface, version, 1);
     } else if (std::strcmp(interface, zxdg_output_manager_v1_interface.name) == 0 &&
                c->outputs != nullptr && version >= kXdgOutputVersion) {
         c->outputs->SetXdgOutputs(Bind<zxdg_output_manager_v1>(
@@ -105,6 +109,7 @@ void ConnectionClose(Connection* c) {
         zwp_relative_pointer_manager_v1_destroy(c->relativePointers);
     }
     if (c->viewporter != nullptr) wp_viewporter_destroy(c->viewporter);
+    if (c->fractionalScale != nullptr) wp_fractional_scale_manager_v1_destroy(c->fractionalScale);
     if (c->shm != nullptr) wl_shm_destroy(c->shm);
     if (c->compositor != nullptr) wl_compositor_destroy(c->compositor);
     if (c->registry != nullptr) wl_registry_destroy(c->registry);
@@ -116,6 +121,7 @@ void ConnectionClose(Connection* c) {
     c->layerShell = nullptr;
     c->relativePointers = nullptr;
     c->viewporter = nullptr;
+    c->fractionalScale = nullptr;
     c->seat = nullptr;
     c->seatName = 0;
     c->announced = false;

@@ -1,6 +1,6 @@
 // The connection to the Wayland compositor and the globals the dock binds: the compositor,
-// shared memory, the layer shell, relative pointer motion, the viewporter, the seat and the
-// outputs (kept in Outputs, with xdg-output for their names).
+// shared memory, the layer shell, relative pointer motion, the viewporter and fractional
+// scaling, the seat and the outputs (kept in Outputs, with xdg-output for their names).
 #pragma once
 
 #include <wayland-client.h>
@@ -13,6 +13,7 @@
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #undef namespace
 #include "relative-pointer-unstable-v1-client-protocol.h"
+#include "fractional-scale-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
 
 namespace ql::wayland {
@@ -32,6 +33,7 @@ struct Connection {
     zwlr_layer_shell_v1* layerShell = nullptr;
     zwp_relative_pointer_manager_v1* relativePointers = nullptr;  // none where not offered
     wp_viewporter* viewporter = nullptr;                          // none where not offered
+    wp_fractional_scale_manager_v1* fractionalScale = nullptr;    // none where not offered
     wl_seat* seat = nullptr;
     uint32_t seatName = 0;
     bool announced = false;                     // every global of the start was seen

@@ -1,8 +1,12 @@
 #include "shell/wayland/wayland_outputs.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "shell/wayland/wayland_connection.h"
+#include "shell/wayland/wayland_scale.h"
 
 namespace ql::wayland {
 
@@ -137,6 +141,7 @@ struct Probe {
     bool answered = false;
     uint32_t width = 0;
     uint32_t height = 0;
+    uint32_t preferredScale = 0;
 };
 
 void OnProbeConfigure(void* data, zwlr_layer_surface_v1* surface, uint32_t serial, uint32_t width,
@@ -154,9 +159,49 @@ void OnProbeClosed(void* data, zwlr_layer_surface_v1*) {
 
 const zwlr_layer_surface_v1_listener kProbeListener = {OnProbeConfigure, OnProbeClosed};
 
+void OnProbeScale(void* data, wp_fractional_scale_v1*, uint32_t scale) {
+    static_cast<Probe*>(data)->preferredScale = scale;
+}
+
+const wp_fractional_scale_v1_listener kProbeScaleListener = {OnProbeScale};
+
+// One transparent pixel: a compositor tells a surface its preferred scale once it shows on an
+// output, so the probe shows that much. None when the memory cannot be had.
+wl_buffer* TransparentPixel(wl_shm* shm) {
+    const int fd = memfd_create("quenlow-probe", MFD_CLOEXEC);
+    if (fd < 0) return nullptr;
+    wl_buffer* buffer = nullptr;
+    if (ftruncate(fd, 4) == 0) {  // zero-filled: transparent
+        wl_shm_pool* pool = wl_shm_create_pool(shm, fd, 4);
+        buffer = wl_shm_pool_create_buffer(pool, 0, 1, 1, 4, WL_SHM_FORMAT_ARGB8888);
+        wl_shm_pool_destroy(pool);
+    }
+    close(fd);
+    return buffer;
+}
+
+// Shows the configured probe until its preferred scale comes (a few round trips at most).
+void AwaitPreferredScale(Connection& c, wl_event_queue* queue, wl_surface* surface,
+                         Probe* probe) {
+    wp_fractional_scale_v1* fractional =
+        wp_fractional_scale_manager_v1_get_fractional_scale(c.fractionalScale, surface);
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(fractional), queue);
+    wp_fractional_scale_v1_add_listener(fractional, &kProbeScaleListener, probe);
+    wl_buffer* pixel = TransparentPixel(c.shm);
+    if (pixel != nullptr) {
+        wl_surface_attach(surface, pixel, 0, 0);
+        wl_surface_commit(surface);
+    }
+    for (int i = 0; i < 3 && probe->preferredScale == 0; ++i) {
+        if (wl_display_roundtrip_queue(c.display, queue) < 0) break;
+    }
+    wp_fractional_scale_v1_destroy(fractional);
+    if (pixel != nullptr) wl_buffer_destroy(pixel);
+}
+
 }  // namespace
 
-std::optional<DockWorkArea> ProbeFreeArea(Connection& c, wl_output* output, uint32_t layer) {
+std::optional<OutputProbe> ProbeOutput(Connection& c, wl_output* output, uint32_t layer) {
     if (output == nullptr) return std::nullopt;
     wl_event_queue* queue = wl_display_create_queue(c.display);
     if (queue == nullptr) return std::nullopt;
@@ -181,13 +226,17 @@ std::optional<DockWorkArea> ProbeFreeArea(Connection& c, wl_output* output, uint
     for (int i = 0; i < 3 && !probe.answered; ++i) {
         if (wl_display_roundtrip_queue(c.display, queue) < 0) break;
     }
+    if (c.fractionalScale != nullptr && probe.width != 0 && probe.height != 0) {
+        AwaitPreferredScale(c, queue, surface, &probe);
+    }
     zwlr_layer_surface_v1_destroy(layerSurface);
     wl_surface_destroy(surface);
     wl_display_flush(c.display);
     wl_event_queue_destroy(queue);
     if (probe.width == 0 || probe.height == 0) return std::nullopt;
     const auto held = [](uint32_t v) { return static_cast<int32_t>(std::min<uint32_t>(v, 32767)); };
-    return DockWorkArea{0, 0, held(probe.width), held(probe.height)};
+    return OutputProbe{DockWorkArea{0, 0, held(probe.width), held(probe.height)},
+                       PreferredScaleHeld(probe.preferredScale)};
 }
 
 }  // namespace ql::wayland

@@ -70,11 +70,19 @@ class Outputs {
     std::vector<std::unique_ptr<Entry>> entries_;
 };
 
-// The free area of `output` in its own layout coordinates ((0, 0) at its top-left corner): a
-// layer surface on `layer` anchored to all four edges with exclusive zone 0 is given the size
-// the other surfaces' zones leave. None when the compositor gives no size (the output went).
-// Runs a queue of its own, so that no other event is dispatched meanwhile.
-std::optional<DockWorkArea> ProbeFreeArea(Connection& connection, wl_output* output,
-                                          uint32_t layer);
+// What a probe of an output finds: its free area in its own layout coordinates ((0, 0) at its
+// top-left corner), and the scale the compositor prefers for a surface there in 120ths (0 where
+// it does not say, or lacks fractional scaling).
+struct OutputProbe {
+    DockWorkArea freeArea;
+    int32_t preferredScale;
+};
+
+// A layer surface on `layer` anchored to all four edges with exclusive zone 0 is given the size
+// the other surfaces' zones leave; where the compositor offers fractional scaling it is shown
+// (one transparent pixel, taking no input) until the preferred scale comes. None when the
+// compositor gives no size (the output went). Runs a queue of its own, so that no other event
+// is dispatched meanwhile.
+std::optional<OutputProbe> ProbeOutput(Connection& connection, wl_output* output, uint32_t layer);
 
 }  // namespace ql::wayland

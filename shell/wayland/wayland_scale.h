@@ -15,6 +15,11 @@ namespace ql::wayland {
 
 inline constexpr int32_t kScaleUnit = 120;
 
+// A compositor's preferred scale (fractional scaling's 120ths), held to 16.0.
+inline int32_t PreferredScaleHeld(uint32_t scale) {
+    return static_cast<int32_t>(scale < 16 * kScaleUnit ? scale : 16 * kScaleUnit);
+}
+
 // An output scale in 120ths as the dock's scale in quarters (dock/scale.h), rounded to the
 // nearest quarter, halves up; 0 for none.
 int32_t QuartersFromScale(int32_t scale120);

@@ -21,6 +21,13 @@ void LayerSurface::OnClosed(void* data, zwlr_layer_surface_v1*) {
     static_cast<LayerSurface*>(data)->closed_ = true;
 }
 
+const wp_fractional_scale_v1_listener LayerSurface::kScaleListener = {
+    LayerSurface::OnPreferredScale};
+
+void LayerSurface::OnPreferredScale(void* data, wp_fractional_scale_v1*, uint32_t scale) {
+    static_cast<LayerSurface*>(data)->preferredScale_ = PreferredScaleHeld(scale);
+}
+
 void LayerSurface::Create(Connection& c, wl_output* output, uint32_t layer,
                           const SurfaceMapping& mapping, LayerMargins margins) {
     Destroy();
@@ -30,6 +37,11 @@ void LayerSurface::Create(Connection& c, wl_output* output, uint32_t layer,
     if (mapping.viewport && c.viewporter != nullptr) {
         viewport_ = wp_viewporter_get_viewport(c.viewporter, surface_);
         wp_viewport_set_destination(viewport_, mapping.width, mapping.height);
+    }
+    if (c.fractionalScale != nullptr) {
+        fractional_ = wp_fractional_scale_manager_v1_get_fractional_scale(c.fractionalScale,
+                                                                          surface_);
+        wp_fractional_scale_v1_add_listener(fractional_, &kScaleListener, this);
     }
     layer_ =
         zwlr_layer_shell_v1_get_layer_surface(c.layerShell, surface_, output, layer, "quenlow");
@@ -45,9 +57,12 @@ void LayerSurface::Create(Connection& c, wl_output* output, uint32_t layer,
 }
 
 void LayerSurface::Destroy() {
+    if (fractional_ != nullptr) wp_fractional_scale_v1_destroy(fractional_);
     if (viewport_ != nullptr) wp_viewport_destroy(viewport_);
     if (layer_ != nullptr) zwlr_layer_surface_v1_destroy(layer_);
     if (surface_ != nullptr) wl_surface_destroy(surface_);
+    fractional_ = nullptr;
+    preferredScale_ = 0;
     viewport_ = nullptr;
     layer_ = nullptr;
     surface_ = nullptr;

@@ -38,6 +38,9 @@ class LayerSurface {
     // The compositor closed the surface (its output went away): it shows nothing any more.
     bool Closed() const { return closed_; }
     wl_output* Output() const { return output_; }
+    // The scale the compositor prefers for the surface in 120ths (fractional scaling); 0 until
+    // it says.
+    int32_t PreferredScale() const { return preferredScale_; }
 
     // In layout pixels; takes effect with the next commit.
     void SetMargins(LayerMargins margins);
@@ -46,11 +49,15 @@ class LayerSurface {
     static void OnConfigure(void* data, zwlr_layer_surface_v1* surface, uint32_t serial,
                             uint32_t width, uint32_t height);
     static void OnClosed(void* data, zwlr_layer_surface_v1* surface);
+    static void OnPreferredScale(void* data, wp_fractional_scale_v1* fractional, uint32_t scale);
     static const zwlr_layer_surface_v1_listener kListener;
+    static const wp_fractional_scale_v1_listener kScaleListener;
 
     wl_surface* surface_ = nullptr;
     zwlr_layer_surface_v1* layer_ = nullptr;
     wp_viewport* viewport_ = nullptr;
+    wp_fractional_scale_v1* fractional_ = nullptr;
+    int32_t preferredScale_ = 0;
     wl_output* output_ = nullptr;
     bool configured_ = false;
     bool closed_ = false;

@@ -56,8 +56,10 @@ class DockWindow {
     // The output's free area changed: the window goes to `place` in the new one.
     void Replace(const DockWorkArea& area, int32_t left, int32_t top);
     const SurfaceMapping& Mapping() const { return mapping_; }
-    // The scale of the output the surface was made for, in 120ths.
+    // The scale the surface was made for, in 120ths, and the one the compositor prefers for it
+    // (0 until it says).
     int32_t OutputScale() const { return outputScale_; }
+    int32_t PreferredScale() const { return surface_.PreferredScale(); }
     // Moves the window with the next commit.
     void Move(int32_t left, int32_t top);
 
