@@ -95,8 +95,12 @@ pass "when its output goes, the dock comes back on the remaining one at its stor
 
 swaymsg output WL-1 scale 1 >/dev/null || fail "swaymsg could not set the scale"
 on WL-1 "$work/ref1/rest.png" scale1 180 680
-kill -0 "$dock_pid" || fail "the dock ended"
-[ ! -s "$work/dock.err" ] || fail "the dock wrote: $(cat "$work/dock.err")"
 pass "a new output scale starts the dock again at that scale, in place"
+
+kill -TERM "$dock_pid"
+wait_for ended "$dock_pid" || fail "SIGTERM did not end the dock"
+wait "$dock_pid" || fail "SIGTERM ended the dock with status $?"
+[ ! -s "$work/dock.err" ] || fail "the dock wrote: $(cat "$work/dock.err")"
+pass "SIGTERM ends the started-again dock with 0, silently"
 
 e2e_summary
