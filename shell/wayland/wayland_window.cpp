@@ -49,17 +49,19 @@ void DockWindow::Replace(const DockWorkArea& area, int32_t left, int32_t top) {
     Move(left, top);
 }
 
-// The whole picture's opaque parts as they stand, for a new surface.
+// The whole picture's opaque parts as they stand (the frame's alpha is the same, straight or
+// premultiplied), for a new surface.
 void DockWindow::RebuildInputRegion() {
     if (input_ != nullptr) wl_region_destroy(input_);
-    input_ = wl_compositor_create_region(c_.compositor);  // empty: nothing is drawn yet
+    input_ = wl_compositor_create_region(c_.compositor);
+    inputChanged_ = true;
+    if (frameView_ == nullptr) return;  // empty: nothing is drawn yet
     const std::vector<posix::ShapeRect> runs = posix::AlphaShapeRects(
-        bits_.data(), place_.width, 0, 0, place_.width, place_.height, 1);
+        frameView_, place_.width, 0, 0, place_.width, place_.height, 1);
     for (const posix::ShapeRect& r : runs) {
         const LayoutRect l = BufferRectToLayout(mapping_, r.x, r.y, r.width, r.height);
         wl_region_add(input_, l.x, l.y, l.width, l.height);
     }
-    inputChanged_ = true;
 }
 
 void DockWindow::Hide() {
@@ -78,6 +80,7 @@ void DockWindow::Move(int32_t left, int32_t top) {
 
 void DockWindow::Present(const Pixel* frame, const Rect16& rect) {
     if (frame == nullptr || bits_.empty()) return;
+    frameView_ = frame;
     shape_.Begin(rect.left, rect.top, rect.right, 1, SimdLevelActive());
     for (int16_t y = rect.top; y < rect.bottom; ++y) {
         const RowExtent span = rows_.Present(y, rect.left, rect.right, SceneFrameRowExtent(y));

@@ -85,6 +85,7 @@ class DockWindow {
     SurfaceMapping mapping_{};
     int32_t outputScale_ = kScaleUnit;
     std::vector<Pixel> bits_;
+    const Pixel* frameView_ = nullptr;  // the engine's frame, as last presented
     posix::BitmapRows rows_;
     posix::AlphaShapeBuilder shape_;
     Rect16 lastShapeBox_{};
