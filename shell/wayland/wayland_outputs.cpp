@@ -97,9 +97,10 @@ wl_output* Outputs::Chosen(std::string_view setting) const {
 
 int32_t Outputs::Scale120(const wl_output* output) const {
     for (const auto& e : entries_) {
-        if (e->output == output) return std::max(e->facts.scale, 1) * 120;
+        // A compositor's nonsense is held to what a screen may have.
+        if (e->output == output) return std::clamp(e->facts.scale, 1, 16) * kScaleUnit;
     }
-    return 120;
+    return kScaleUnit;
 }
 
 void Outputs::OnGeometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t,
