@@ -245,7 +245,7 @@ void App::FollowOutputs() {
     const std::optional<ChosenOutput> now = LookUp(monitorSetting_);
     waitingForOutput_ = !now && needsSurface;
     if (!now) return;
-    if (DockScaleNow(now->monitor.scaleQuarters) != DockConfigInstance().scale) {
+    if (session_.NeedsNewScale(now->monitor.scaleQuarters)) {
         posix::SignalsAskRestart();  // the program starts again when the loop has ended
         quit_ = true;
         return;
