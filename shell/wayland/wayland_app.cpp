@@ -95,6 +95,7 @@ class App {
     int32_t startScale_ = kScaleUnit;
     bool outputsChanged_ = false;
     bool waitingForOutput_ = false;  // the surface waits for an output to come or change
+    bool reopened_ = false;          // made again after a close while no output changed
 };
 
 int App::Run() {
@@ -240,7 +241,11 @@ void App::FollowOutputs() {
         window_.Recreate(window_.Output(), window_.Area(), window_.Place(), preferred);
         return;
     }
-    if (!outputsChanged_ && (!needsSurface || waitingForOutput_)) return;
+    // A surface the compositor closes again while no output changed waits for a change, rather
+    // than come back and be closed in a loop.
+    const bool closedAgain = window_.SurfaceClosed() && reopened_;
+    if (!outputsChanged_ && (!needsSurface || waitingForOutput_ || closedAgain)) return;
+    reopened_ = window_.SurfaceClosed() && !outputsChanged_;
     outputsChanged_ = false;
     const std::optional<ChosenOutput> now = LookUp(monitorSetting_);
     waitingForOutput_ = !now && needsSurface;

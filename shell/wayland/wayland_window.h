@@ -42,6 +42,7 @@ class DockWindow {
     // The surface was closed by the compositor, or shown again after a hide, and awaits a new
     // one (Recreate).
     bool NeedsSurface() const { return !hidden_ && (!surface_.Exists() || surface_.Closed()); }
+    bool SurfaceClosed() const { return surface_.Exists() && surface_.Closed(); }
     // Hiding takes the surface away; showing has it made again at the window's place.
     void Hide();
     void Show() { hidden_ = false; }
