@@ -90,7 +90,7 @@ class App {
     SeatPointer pointer_;
     bool quit_ = false;
     bool alwaysOnTop_ = false;
-    std::string monitorSetting_;      // "Monitor" as the load read it
+    std::string monitorSetting_;        // "Monitor" as the load read it
     wl_output* startOutput_ = nullptr;  // what the load chose
     int32_t startScale_ = kScaleUnit;
     bool outputsChanged_ = false;

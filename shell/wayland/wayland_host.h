@@ -68,9 +68,9 @@ class WaylandHost final : public DockHost {
     }
 
     // Pointer events on the dock's surface, in surface (layout) coordinates, handed on in the
-    // buffer's pixels at the surface's scale; `relativeMotion` tells
-    // whether RelativeMotion follows the pointer's movement. Each gives the cursor's client
-    // position to hand to the dock, if there is a move to hand.
+    // buffer's pixels at the surface's scale; `relativeMotion` tells whether RelativeMotion
+    // follows the pointer's movement. Each gives the cursor's client position to hand to the
+    // dock, if there is a move to hand.
     DockPoint Motion(wl_fixed_t x, wl_fixed_t y, bool relativeMotion);
     std::optional<DockPoint> RelativeMotion(wl_fixed_t dx, wl_fixed_t dy);
     std::optional<DockPoint> Leave();
@@ -89,8 +89,8 @@ class WaylandHost final : public DockHost {
     std::function<void()> endRunLoop_;
     std::function<DockMonitor(std::string_view)> chooseMonitor_;
     DockWorkArea startArea_{0, 0, 1920, 1080};
-    // The pointer in the free area's coordinates, in 1/256 of the output's pixels (the window's place plus the
-    // surface point), so that it stays right while the window moves under it.
+    // The pointer in the free area's coordinates, in 1/256 of the output's pixels (the window's
+    // place plus the surface point), so that it stays right while the window moves under it.
     bool known_ = false;
     bool inside_ = false;
     int64_t pointerX_ = 0;

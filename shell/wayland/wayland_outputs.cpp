@@ -17,8 +17,9 @@ constexpr uint32_t kNameSince = 4;  // wl_output.name
 }  // namespace
 
 const zxdg_output_v1_listener Outputs::kXdgListener = {
-    [](void*, zxdg_output_v1*, int32_t, int32_t) {}, [](void*, zxdg_output_v1*, int32_t, int32_t) {},
-    [](void*, zxdg_output_v1*) {}, Outputs::OnXdgName, [](void*, zxdg_output_v1*, const char*) {}};
+    [](void*, zxdg_output_v1*, int32_t, int32_t) {},
+    [](void*, zxdg_output_v1*, int32_t, int32_t) {}, [](void*, zxdg_output_v1*) {},
+    Outputs::OnXdgName, [](void*, zxdg_output_v1*, const char*) {}};
 
 const wl_output_listener Outputs::kListener = {Outputs::OnGeometry, Outputs::OnMode,
                                                Outputs::OnDone,     Outputs::OnScale,
@@ -182,8 +183,7 @@ wl_buffer* TransparentPixel(wl_shm* shm) {
 }
 
 // Shows the configured probe until its preferred scale comes (a few round trips at most).
-void AwaitPreferredScale(Connection& c, wl_event_queue* queue, wl_surface* surface,
-                         Probe* probe) {
+void AwaitPreferredScale(Connection& c, wl_event_queue* queue, wl_surface* surface, Probe* probe) {
     wp_fractional_scale_v1* fractional =
         wp_fractional_scale_manager_v1_get_fractional_scale(c.fractionalScale, surface);
     wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(fractional), queue);

@@ -39,8 +39,8 @@ void LayerSurface::Create(Connection& c, wl_output* output, uint32_t layer,
         wp_viewport_set_destination(viewport_, mapping.width, mapping.height);
     }
     if (c.fractionalScale != nullptr) {
-        fractional_ = wp_fractional_scale_manager_v1_get_fractional_scale(c.fractionalScale,
-                                                                          surface_);
+        fractional_ =
+            wp_fractional_scale_manager_v1_get_fractional_scale(c.fractionalScale, surface_);
         wp_fractional_scale_v1_add_listener(fractional_, &kScaleListener, this);
     }
     layer_ =

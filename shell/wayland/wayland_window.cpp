@@ -24,8 +24,8 @@ bool DockWindow::Create(wl_output* output, const DockWorkArea& area, const DockW
     return true;
 }
 
-void DockWindow::Recreate(wl_output* output, const DockWorkArea& area,
-                          const DockWindowPlace& place, int32_t scale120) {
+void DockWindow::Recreate(wl_output* output, const DockWorkArea& area, const DockWindowPlace& place,
+                          int32_t scale120) {
     if (frame_ != nullptr) wl_callback_destroy(frame_);
     frame_ = nullptr;
     area_ = area;
@@ -56,8 +56,8 @@ void DockWindow::RebuildInputRegion() {
     input_ = wl_compositor_create_region(c_.compositor);
     inputChanged_ = true;
     if (frameView_ == nullptr) return;  // empty: nothing is drawn yet
-    const std::vector<posix::ShapeRect> runs = posix::AlphaShapeRects(
-        frameView_, place_.width, 0, 0, place_.width, place_.height, 1);
+    const std::vector<posix::ShapeRect> runs =
+        posix::AlphaShapeRects(frameView_, place_.width, 0, 0, place_.width, place_.height, 1);
     for (const posix::ShapeRect& r : runs) {
         const LayoutRect l = BufferRectToLayout(mapping_, r.x, r.y, r.width, r.height);
         wl_region_add(input_, l.x, l.y, l.width, l.height);
@@ -103,8 +103,8 @@ void DockWindow::Present(const Pixel* frame, const Rect16& rect) {
 // At a scale a layout pixel may hold pixels inside and outside the rectangle: only those wholly
 // inside are taken away, and every one that holds an opaque pixel is added.
 void DockWindow::UpdateInputRegion(const Rect16& rect, const std::vector<posix::ShapeRect>& runs) {
-    const LayoutRect inside = BufferRectWithinLayout(mapping_, rect.left, rect.top,
-                                                     rect.right - rect.left, rect.bottom - rect.top);
+    const LayoutRect inside = BufferRectWithinLayout(
+        mapping_, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
     if (inside.width > 0 && inside.height > 0) {
         wl_region_subtract(input_, inside.x, inside.y, inside.width, inside.height);
     }

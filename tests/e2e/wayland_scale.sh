@@ -49,13 +49,14 @@ SCRIPT
     fail "quenlow-render failed"
 
 wl_start_compositor "$work" 3300 1100 || fail "the compositor did not start"
-wl_start_nested_compositor "$work" "output WL-1 resolution 1600x1000 position 0 0 scale 2 bg #336699 solid_color
-output WL-2 resolution 1600x1000 position 800 0 scale 2 bg #336699 solid_color" ||
-    fail "the nested compositor did not start"
+outputs="output WL-1 resolution 1600x1000 position 0 0 scale 2 bg #336699 solid_color
+output WL-2 resolution 1600x1000 position 800 0 scale 2 bg #336699 solid_color"
+wl_start_nested_compositor "$work" "$outputs" || fail "the nested compositor did not start"
 swaymsg create_output >/dev/null || fail "swaymsg create_output failed"
 wl_poll 20 sh -c 'swaymsg -t get_outputs | grep -q "\"WL-2\""' || fail "WL-2 did not come"
 for output in WL-1 WL-2; do
-    wl_poll 20 grim -o "$output" "$work/background-$output.png" || fail "grim could not read $output"
+    wl_poll 20 grim -o "$output" "$work/background-$output.png" ||
+        fail "grim could not read $output"
 done
 
 dir="$work/dock"
@@ -83,7 +84,8 @@ wl_point move $((800 + 75 + 300)) $((346 + 140)) wait 500 down left wait 100 \
 wl_stop_pointer || fail "the virtual pointer failed"
 wait_for ini_has "$dir/quenlow.ini" "LocationLeft=180" ||
     fail "the drag wrote $(grep Location "$dir/quenlow.ini")"
-ini_has "$dir/quenlow.ini" "LocationTop=680" || fail "the drag wrote $(grep Location "$dir/quenlow.ini")"
+ini_has "$dir/quenlow.ini" "LocationTop=680" ||
+    fail "the drag wrote $(grep Location "$dir/quenlow.ini")"
 on WL-2 "$work/ref2/rest.png" dragged 180 680
 pass "a drag by (15, -6) layout pixels moves the dock by (30, -12) pixels and stores that"
 

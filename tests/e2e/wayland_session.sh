@@ -107,8 +107,8 @@ wl_start_nested_compositor() {
         echo "the nested sway did not start: $(tail -3 "$dir/nested.log")" >&2
         return 1
     fi
-    WAYLAND_DISPLAY=$(ls "$XDG_RUNTIME_DIR" | grep -x 'wayland-[0-9]*' | grep -v -x "$outer_display" |
-        head -1)
+    WAYLAND_DISPLAY=$(ls "$XDG_RUNTIME_DIR" | grep -x 'wayland-[0-9]*' |
+        grep -v -x "$outer_display" | head -1)
     export WAYLAND_DISPLAY
     wl_poll 20 sh -c "ls '$XDG_RUNTIME_DIR'/sway-ipc.*.sock | grep -v -x '$outer_sock'" ||
         return 1

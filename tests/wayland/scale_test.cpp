@@ -12,10 +12,10 @@ TEST(QuartersFromScale, RoundsToTheNearestQuarter) {
         int32_t scale120;
         int32_t quarters;
     } cases[] = {
-        {120, 4}, {240, 8}, {360, 12}, {180, 6},  // 1, 2, 3, 1.5
-        {150, 5}, {160, 5},                       // 1.25; 1.33 is nearer 1.25
-        {165, 6},                                 // 1.375, halfway: up
-        {0, 0},   {-120, 0},                      // no scale
+        {120, 4}, {240, 8},  {360, 12}, {180, 6},  // 1, 2, 3, 1.5
+        {150, 5}, {160, 5},                        // 1.25; 1.33 is nearer 1.25
+        {165, 6},                                  // 1.375, halfway: up
+        {0, 0},   {-120, 0},                       // no scale
     };
     for (const auto& c : cases) EXPECT_EQ(QuartersFromScale(c.scale120), c.quarters) << c.scale120;
 }
@@ -57,7 +57,7 @@ TEST(ScaleConversions, PlacesGoToLayoutAndBackRoundedToTheNearest) {
     EXPECT_EQ(PixelsToLayout(-301, 240), -151);
     EXPECT_EQ(PixelsToLayout(100, 180), 67);
     EXPECT_EQ(LayoutToPixels(500, 240), 1000);
-    EXPECT_EQ(LayoutToPixels(333, 180), 500);  // 499.5
+    EXPECT_EQ(LayoutToPixels(333, 180), 500);                    // 499.5
     EXPECT_EQ(PixelsToLayout(INT64_MAX / 240, 120), INT32_MAX);  // held to 32 bits
     const LayerMargins m = MarginsToLayout({150, 0}, 240);
     EXPECT_EQ(m.left, 75);
@@ -110,10 +110,10 @@ TEST(OutputEntries, TheFirstAnnouncedIsPrimaryAndPlacesCountFromTheLeft) {
         const char* setting;
         size_t chosen;
     } cases[] = {
-        {"", 0}, {"0", 0},          // the first announced
-        {"1", 1}, {"2", 0}, {"3", 2},  // from the left
-        {"4", 0},                    // not there: the first
-        {"WL-1", 1}, {"wl-1", 1},    // by name, then without regard to case
+        {"", 0},       {"0", 0},               // the first announced
+        {"1", 1},      {"2", 0},    {"3", 2},  // from the left
+        {"4", 0},                              // not there: the first
+        {"WL-1", 1},   {"wl-1", 1},            // by name, then without regard to case
         {"HDMI-1", 0},
     };
     for (const auto& c : cases) {
