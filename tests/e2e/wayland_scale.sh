@@ -75,6 +75,20 @@ wl_point move $((800 + 75 + 253)) $((346 + 100)) || fail "the virtual pointer di
 on WL-2 "$work/ref2/hover4.png" hover4 150 692
 pass "the pointer's layout place hovers icon 4 as the renderer's pixels do"
 
+# Away from the dock, then on a layout pixel whose four pixels are transparent between the
+# resting icons: the input region leaves it out, so the pointer neither magnifies nor clicks.
+python3 - "$work/ref2/rest.png" <<'CHECK' || fail "the reference's pixels (174, 154) are not transparent"
+import subprocess, sys
+data = subprocess.run(["convert", sys.argv[1], "-depth", "8", "rgba:-"], check=True,
+                      capture_output=True).stdout
+sys.exit(any(data[(y * 1300 + x) * 4 + 3] for x in (174, 175) for y in (154, 155)))
+CHECK
+wl_point move 10 10 wait 300 move $((800 + 75 + 87)) $((346 + 77)) wait 500 down left up left \
+    wait 500 || fail "the virtual pointer did not run"
+on WL-2 "$work/ref2/rest.png" transparent 150 692
+[ ! -e "$dir/clicks.txt" ] || fail "a click on a transparent pixel reached the dock"
+pass "on a transparent layout pixel the pointer neither magnifies nor clicks"
+
 # From the lower panel: (600, 280) pixels of the window, (300, 140) layout pixels, once the
 # row has come to rest.
 wl_point move $((800 + 75 + 300)) $((346 + 140)) wait 500 down left wait 100 \
