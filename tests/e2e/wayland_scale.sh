@@ -49,6 +49,13 @@ SCRIPT
     fail "quenlow-render failed"
 
 wl_start_compositor "$work" 3300 1100 || fail "the compositor did not start"
+# The nested outputs side by side in the outer one, so that each shows (and draws) whole.
+for place in "WL-1 0" "WL-2 1650"; do
+    SWAYSOCK=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock) swaymsg \
+        "for_window [title=\"wlroots - ${place% *}\"]" \
+        "\"floating enable, move position ${place#* } 0\"" >/dev/null ||
+        fail "the outer sway took no rule"
+done
 outputs="output WL-1 resolution 1600x1000 position 0 0 scale 2 bg #336699 solid_color
 output WL-2 resolution 1600x1000 position 800 0 scale 2 bg #336699 solid_color"
 wl_start_nested_compositor "$work" "$outputs" || fail "the nested compositor did not start"
@@ -59,6 +66,7 @@ for output in WL-1 WL-2; do
         fail "grim could not read $output"
 done
 
+WAYLAND_DISPLAY=$outer_display grim "$work/outer.png"  # the two outputs, as windows
 dir="$work/dock"
 cp -r "$build/demo" "$dir"
 cp "$build/plugins/recording/quenlow.so" "$dir/quenlow.so"  # a click starts nothing
