@@ -51,12 +51,12 @@ SurfaceMapping MapSurface(int32_t bufferWidth, int32_t bufferHeight, int32_t sca
             return m;
         }
     }
+    // Without a viewporter the buffer shows pixel for layout pixel, larger than it should; its
+    // place still counts in the output's pixels, as the free area does.
     if (viewporter) {
         m.viewport = true;
         m.width = std::max(1, PixelsToLayout(bufferWidth, s));
         m.height = std::max(1, PixelsToLayout(bufferHeight, s));
-    } else {
-        m.scale120 = kScaleUnit;  // shown pixel for layout pixel: places are layout pixels too
     }
     return m;
 }

@@ -33,7 +33,7 @@ struct SurfaceMapping {
     bool viewport = false;
     int32_t width = 0;
     int32_t height = 0;
-    int32_t scale120 = kScaleUnit;  // layout pixels to screen pixels, for places
+    int32_t scale120 = kScaleUnit;  // the output's: layout pixels to its pixels, for places
     int32_t bufferWidth = 0;
     int32_t bufferHeight = 0;
 };

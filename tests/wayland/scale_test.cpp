@@ -32,9 +32,10 @@ TEST(MapSurface, IntegerScalesDivideTheBufferElseTheViewportSizesIt) {
         // Not a multiple of the scale: the viewport, rounded to the nearest layout pixel.
         {1300, 307, 240, true, {1, true, 650, 154, 240}},
         {975, 231, 180, true, {1, true, 650, 154, 180}},  // 1.5
-        // Without a viewporter the buffer shows pixel for layout pixel, and so do places.
-        {1300, 307, 240, false, {1, false, 1300, 307, 120}},
-        {975, 231, 180, false, {1, false, 975, 231, 120}},
+        // Without a viewporter the buffer shows pixel for layout pixel; places stay in the
+        // output's pixels.
+        {1300, 307, 240, false, {1, false, 1300, 307, 240}},
+        {975, 231, 180, false, {1, false, 975, 231, 180}},
         // No scale known: 1.
         {650, 154, 0, true, {1, false, 650, 154, 120}},
     };
