@@ -167,8 +167,11 @@ bool App::Loop() {
     return !ConnectionLost(c_);
 }
 
-// Reads what the compositor sent, or sleeps until the next deadline or a signal. False when
-// the connection failed.
+// Sleeps until the next deadline, a signal or the bus, and then reads what the compositor sent.
+// While the pump steps, the compositor's messages wait for the next step rather than wake the
+// loop each: the step hands on only the pointer's latest place, and the frame callback, the
+// buffer releases and the motion of a whole step are read in one go. While the pump sleeps
+// they wake the loop. False when the connection failed.
 bool App::Wait() {
     while (wl_display_prepare_read(c_.display) != 0) {
         if (wl_display_dispatch_pending(c_.display) < 0) return false;
@@ -177,8 +180,9 @@ bool App::Wait() {
         wl_display_cancel_read(c_.display);
         return false;
     }
+    const bool pumping = host_.Pumping();
     // A descriptor of -1 is left out by poll().
-    pollfd fds[3] = {{wl_display_get_fd(c_.display), POLLIN, 0},
+    pollfd fds[3] = {{pumping ? -1 : wl_display_get_fd(c_.display), POLLIN, 0},
                      {posix::SignalsDescriptor(), POLLIN, 0},
                      {item_.Descriptor(), item_.PollEvents(), 0}};
     const int64_t now = MonotonicMs();
@@ -187,7 +191,8 @@ bool App::Wait() {
         session = now + static_cast<int32_t>(*deadline - static_cast<uint32_t>(now));
     }
     const int ready = poll(fds, 3, posix::PollTimeout(now, session, item_.Deadline()));
-    if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+    // Without waiting: nothing there reads as nothing.
+    if (pumping || (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0)) {
         if (wl_display_read_events(c_.display) < 0) return false;
     } else {
         wl_display_cancel_read(c_.display);

@@ -59,6 +59,10 @@ void WaylandHost::PresentRect(const Rect16& rect) {
     window_.Present(EngineFrameView(), rect);
 }
 
+void WaylandHost::SetTicking(SessionTick tick, bool on, uint32_t) {
+    if (tick == SessionTick::Pump) pumping_ = on;
+}
+
 uint32_t WaylandHost::NowMs() const {
     return static_cast<uint32_t>(posix::MonotonicMs());
 }

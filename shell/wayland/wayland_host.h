@@ -60,6 +60,10 @@ class WaylandHost final : public DockHost {
     uint32_t NowMs() const override;
     void EndRunLoop() override { endRunLoop_(); }
     bool SleepsWhenIdle() const override { return true; }
+    void SetTicking(SessionTick tick, bool on, uint32_t periodMs) override;
+
+    // The session's pump steps: while they run, what the compositor sends waits for the next.
+    bool Pumping() const { return pumping_; }
 
     // The free area the window is placed in before the window exists.
     void SetStartArea(const DockWorkArea& area) { startArea_ = area; }
@@ -98,6 +102,7 @@ class WaylandHost final : public DockHost {
     uint32_t buttons_ = 0;          // the buttons held, one bit each
     DockPoint pressPlace_{};        // the window's place when the first of them was pressed
     DockPoint seen_{0, kOutsideY};  // the last point handed on
+    bool pumping_ = false;
 };
 
 }  // namespace ql::wayland
