@@ -120,6 +120,11 @@ class DockHost {
     // show; 0 hands the latest move over at every pump step.
     virtual int64_t MotionPeriodUs() const { return 0; }
 
+    // False while the screen has not shown the last frame it was given (a compositor that says
+    // when it has: Wayland's frame callbacks): pointer moves then wait, with the pump asleep
+    // unless something else runs, and the host calls DockSession::FrameShown once it has.
+    virtual bool ReadyForFrame() const { return true; }
+
     // True when the pump may stop while nothing is queued and no animation runs (the host's
     // loop then sleeps until input comes); false keeps it stepping every period.
     virtual bool SleepsWhenIdle() const;

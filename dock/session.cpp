@@ -204,6 +204,7 @@ void DockSession::UpdatePollTick() {
 // One look at the cursor. A change is reported unless only the watch runs: then the look is
 // all that is needed, and the watch ends once it finds the cursor outside.
 void DockSession::PollCursor() {
+    if (!host_.ReadyForFrame()) return;  // the next look, once the screen takes a frame
     const bool report = dockPoll_ || !watch_;
     FlushMotion();
     const std::optional<DockPoint> cursor = host_.QueryCursor();
@@ -254,6 +255,7 @@ DockPoint DockSession::LastPoint() const {
 // The move that waited for this step, unless the monitor has not shown the last one yet.
 void DockSession::FlushPacedMotion() {
     motion_.SetPeriodUs(host_.MotionPeriodUs());
+    if (!host_.ReadyForFrame()) return;
     if (const auto point = motion_.Take(NowUs())) Report(point->x, point->y);
 }
 
@@ -265,9 +267,15 @@ void DockSession::PumpStep() {
     FlushPacedMotion();
     Feed();
     EnginePump();
-    if (host_.SleepsWhenIdle() && !EngineHasWork() && held_.empty() && !motion_.Pending()) {
+    // A move held for the screen keeps no pump stepping: FrameShown wakes it.
+    const bool motionDue = motion_.Pending() && host_.ReadyForFrame();
+    if (host_.SleepsWhenIdle() && !EngineHasWork() && held_.empty() && !motionDue) {
         StopTick(SessionTick::Pump, pump_);
     }
+}
+
+void DockSession::FrameShown() {
+    if (motion_.Pending()) WakePump();
 }
 
 void DockSession::WakePump() {

@@ -58,6 +58,10 @@ class DockSession {
     void PointerUp(int32_t x, int32_t y);
     void SecondaryDown(int32_t x, int32_t y);
 
+    // The screen showed the last frame (DockHost::ReadyForFrame): a move that waited goes at
+    // the next pump step.
+    void FrameShown();
+
     // The notification-area icon: a primary press brings the dock back (also when the tray
     // goes away), a secondary press opens the menu.
     void TrayLeftPress();

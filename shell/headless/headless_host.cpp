@@ -61,6 +61,12 @@ void HeadlessHost::Step() {
     dock_->RunDue();
 }
 
+void HeadlessHost::SetFramePending(bool pending) {
+    const bool shown = framePending_ && !pending;
+    framePending_ = pending;
+    if (shown && started_ && !ended_) dock_->FrameShown();
+}
+
 void HeadlessHost::Run(uint32_t ms) {
     const uint32_t end = Now() + ms;
     while (started_ && !ended_ && static_cast<int32_t>(end - Now()) > 0) Step();

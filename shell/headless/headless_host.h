@@ -48,6 +48,8 @@ class HeadlessHost final : public DockHost {
     void CursorPollChanged(bool on) override;
     void CursorLeftWindow() override;
     int64_t MotionPeriodUs() const override { return motionPeriodUs_; }
+    bool ReadyForFrame() const override { return !framePending_; }
+    bool SleepsWhenIdle() const override { return sleepsWhenIdle_; }
 
     void SetWorkArea(DockWorkArea workArea) { workArea_ = workArea; }
 
@@ -81,6 +83,11 @@ class HeadlessHost final : public DockHost {
     void SetDropsRepeatedMoves(bool drops) { dropsRepeatedMoves_ = drops; }
     // A monitor whose refresh paces the moves handed to the dock (0, the default: none).
     void SetMotionPeriodUs(int64_t periodUs) { motionPeriodUs_ = periodUs; }
+    // A screen that says when it has shown a frame: while one is pending the dock is not
+    // ready for the next; ending it tells the session (FrameShown).
+    void SetFramePending(bool pending);
+    // A loop that sleeps while nothing runs: the pump stops when idle (default: it steps on).
+    void SetSleepsWhenIdle(bool sleeps) { sleepsWhenIdle_ = sleeps; }
 
     // The notification-area icon and its menu, as the tray handler acts on them.
     void TrayLeftPress();   // only with the icon shown: icon removed, window shown, DockRestore
@@ -128,6 +135,8 @@ class HeadlessHost final : public DockHost {
     bool trayAvailable_ = true;
     bool dropsRepeatedMoves_ = false;
     int64_t motionPeriodUs_ = 0;
+    bool framePending_ = false;
+    bool sleepsWhenIdle_ = false;
     std::vector<uint32_t> bitmap_;
     std::vector<std::string> record_;
     std::function<void(const Rect16&)> presentObserver_;

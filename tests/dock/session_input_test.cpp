@@ -49,6 +49,24 @@ TEST(SessionInputTest, MovesArePacedToTheMonitorsRefreshButAPressTakesTheLatest)
     EXPECT_EQ(Ctx().pointerPos >> 16, 9);
 }
 
+// A compositor that says when it has shown a frame: the moves and looks at the cursor wait
+// for it, the pump asleep, and the latest move goes at the step after it.
+TEST(SessionInputTest, MovesWaitUntilTheScreenHasShownTheLastFrame) {
+    DemoSession session;
+    HeadlessHost& host = session.Host();
+    host.SetSleepsWhenIdle(true);
+    ASSERT_TRUE(session.StartAndRest());
+    ASSERT_TRUE(session.Magnify(2));
+    host.SetFramePending(true);
+    host.PointerMove(IconX(4), kIconY);
+    host.PointerMove(IconX(6), kIconY);
+    host.Run(200);
+    EXPECT_EQ(Ctx().pointerPos >> 16, 2);
+    host.SetFramePending(false);
+    host.Step();
+    EXPECT_EQ(Ctx().pointerPos >> 16, 6);
+}
+
 // Two clicks every 10 ms step: far more than the engine's queue of 20 holds.
 TEST(SessionInputTest, FiftyClicksFiveMillisecondsApartAllArrive) {
     DemoSession session;
