@@ -96,6 +96,9 @@ class App {
     bool outputsChanged_ = false;
     bool waitingForOutput_ = false;  // the surface waits for an output to come or change
     bool reopened_ = false;          // made again after a close while no output changed
+    // Until then the compositor's messages wait to be read together: its answers to the last
+    // commit and the pointer's motion meanwhile.
+    int64_t answersDue_ = 0;
 };
 
 int App::Run() {
@@ -121,6 +124,7 @@ bool App::Start() {
     posix::SignalsInstall();
 
     c_.seatChanged = [this](wl_seat* seat) { pointer_.SetSeat(seat, c_.relativePointers); };
+    window_.frameShown = [this] { session_.FrameShown(); };
     if (!ConnectionOpen(&c_, &outputs_)) {
         const char* name = std::getenv("WAYLAND_DISPLAY");
         std::fprintf(stderr, "quenlow: no Wayland compositor with the layer shell at \"%s\"\n",
@@ -160,7 +164,8 @@ bool App::Loop() {
         if (quit_) break;
         FollowOutputs();
         if (quit_) break;
-        window_.CommitIfDue();
+        // The compositor answers a commit with a buffer release and a frame callback.
+        if (window_.CommitIfDue()) answersDue_ = MonotonicMs() + kDockPumpPeriodMs;
         if (!Wait()) return false;
     }
     wl_display_flush(c_.display);
@@ -168,9 +173,9 @@ bool App::Loop() {
 }
 
 // Sleeps until the next deadline, a signal or the bus, and then reads what the compositor sent.
-// While the pump steps, the compositor's messages wait for the next step rather than wake the
-// loop each: the step hands on only the pointer's latest place, and the frame callback, the
-// buffer releases and the motion of a whole step are read in one go. While the pump sleeps
+// While the pump steps, and for a pump period after a commit, the compositor's messages wait
+// rather than wake the loop each: a pump step hands on only the pointer's latest place, and the
+// buffer release, the frame callback and the motion of a period are read in one go. Otherwise
 // they wake the loop. False when the connection failed.
 bool App::Wait() {
     while (wl_display_prepare_read(c_.display) != 0) {
@@ -180,19 +185,21 @@ bool App::Wait() {
         wl_display_cancel_read(c_.display);
         return false;
     }
-    const bool pumping = host_.Pumping();
+    const int64_t now = MonotonicMs();
+    std::optional<int64_t> answers;
+    if (now < answersDue_) answers = answersDue_;
+    const bool gathering = host_.Pumping() || answers;
     // A descriptor of -1 is left out by poll().
-    pollfd fds[3] = {{pumping ? -1 : wl_display_get_fd(c_.display), POLLIN, 0},
+    pollfd fds[3] = {{gathering ? -1 : wl_display_get_fd(c_.display), POLLIN, 0},
                      {posix::SignalsDescriptor(), POLLIN, 0},
                      {item_.Descriptor(), item_.PollEvents(), 0}};
-    const int64_t now = MonotonicMs();
     std::optional<int64_t> session;
     if (const std::optional<uint32_t> deadline = session_.NextDeadline()) {
         session = now + static_cast<int32_t>(*deadline - static_cast<uint32_t>(now));
     }
-    const int ready = poll(fds, 3, posix::PollTimeout(now, session, item_.Deadline()));
+    const int ready = poll(fds, 3, posix::PollTimeout(now, session, item_.Deadline(), answers));
     // Without waiting: nothing there reads as nothing.
-    if (pumping || (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0)) {
+    if (gathering || (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0)) {
         if (wl_display_read_events(c_.display) < 0) return false;
     } else {
         wl_display_cancel_read(c_.display);

@@ -18,6 +18,7 @@
 #include <wayland-client.h>
 
 #include "dock/host.h"
+#include "dock/motion_pacer.h"
 #include "shell/sni/status_notifier.h"
 #include "shell/wayland/wayland_window.h"
 
@@ -59,6 +60,13 @@ class WaylandHost final : public DockHost {
     void PresentRect(const Rect16& rect) override;
     uint32_t NowMs() const override;
     void EndRunLoop() override { endRunLoop_(); }
+    // Moves wait for the frame callback of the last commit: nothing is drawn that the
+    // compositor cannot show yet.
+    bool ReadyForFrame() const override { return !window_.FramePending(); }
+    // The compositor names no refresh rate for the dock's frames: moves are paced as on an X
+    // server that names none (60 Hz), and the frame callbacks hold them back further on a
+    // slower screen.
+    int64_t MotionPeriodUs() const override { return kDefaultRefreshPeriodUs; }
     bool SleepsWhenIdle() const override { return true; }
     void SetTicking(SessionTick tick, bool on, uint32_t periodMs) override;
 

@@ -115,15 +115,15 @@ void DockWindow::UpdateInputRegion(const Rect16& rect, const std::vector<posix::
     inputChanged_ = true;
 }
 
-void DockWindow::CommitIfDue() {
+bool DockWindow::CommitIfDue() {
     if (!surface_.Exists() || !surface_.Configured() || surface_.Closed() || frame_ != nullptr) {
-        return;
+        return false;
     }
-    if (damage_.Empty() && !moved_ && !inputChanged_) return;
+    if (damage_.Empty() && !moved_ && !inputChanged_) return false;
     wl_surface* surface = surface_.Surface();
     if (!damage_.Empty()) {
         wl_buffer* buffer = buffers_.Take(bits_.data(), damage_.Bounds());
-        if (buffer == nullptr) return;  // a release comes, and this commit with it
+        if (buffer == nullptr) return false;  // a release comes, and this commit with it
         wl_surface_attach(surface, buffer, 0, 0);
         for (const Rect16& r : damage_.Rects()) {
             wl_surface_damage_buffer(surface, r.left, r.top, r.right - r.left, r.bottom - r.top);
@@ -139,12 +139,15 @@ void DockWindow::CommitIfDue() {
     frame_ = wl_surface_frame(surface);
     wl_callback_add_listener(frame_, &kFrameListener, this);
     wl_surface_commit(surface);
+    return true;
 }
 
 void DockWindow::OnFrameDone(void* data, wl_callback* callback, uint32_t) {
     auto* window = static_cast<DockWindow*>(data);
     wl_callback_destroy(callback);
-    if (window->frame_ == callback) window->frame_ = nullptr;
+    if (window->frame_ != callback) return;
+    window->frame_ = nullptr;
+    if (window->frameShown) window->frameShown();
 }
 
 }  // namespace ql::wayland

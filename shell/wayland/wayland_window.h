@@ -10,6 +10,7 @@
 #include <wayland-client.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "dock/host.h"
@@ -68,8 +69,13 @@ class DockWindow {
     // for the next commit, with that part of the input region.
     void Present(const Pixel* frame, const Rect16& rect);
     // Commits what changed since the last commit, unless the last commit's frame has not been
-    // shown yet or every buffer is still held: the next call after that carries it then.
-    void CommitIfDue();
+    // shown yet or every buffer is still held: the next call after that carries it then. True
+    // when it committed.
+    bool CommitIfDue();
+    // The compositor has not yet shown the last commit (its frame callback has not come).
+    bool FramePending() const { return frame_ != nullptr; }
+    // Runs when the last commit's frame callback comes.
+    std::function<void()> frameShown;
 
   private:
     void RebuildInputRegion();
