@@ -3,10 +3,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <cstring>
-
-#include "shell/wayland/wayland_damage.h"
-
 namespace ql::wayland {
 
 const wl_buffer_listener ShmBuffers::kListener = {ShmBuffers::OnRelease};
@@ -35,8 +31,6 @@ bool ShmBuffers::Create(wl_shm* shm, int32_t width, int32_t height) {
     }
     wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<int32_t>(size));
     close(fd);  // the compositor has its own descriptor, the mapping stays
-    width_ = width;
-    height_ = height;
     memory_ = memory;
     size_ = size;
     buffers_.resize(kCount);
@@ -47,6 +41,7 @@ bool ShmBuffers::Create(wl_shm* shm, int32_t width, int32_t height) {
         b.buffer = wl_shm_pool_create_buffer(pool, static_cast<int32_t>(one * i), width, height,
                                              width * 4, WL_SHM_FORMAT_ARGB8888);
         wl_buffer_add_listener(b.buffer, &kListener, &b);
+        b.rows.Reset(width, height);
     }
     wl_shm_pool_destroy(pool);
     return true;
@@ -62,25 +57,21 @@ void ShmBuffers::Destroy() {
     size_ = 0;
 }
 
-wl_buffer* ShmBuffers::Take(const Pixel* bitmap, const Rect16& changed) {
-    Buffer* free = nullptr;
+ShmBuffers::Buffer* ShmBuffers::Free() {
     for (Buffer& b : buffers_) {
-        if (!b.held) {
-            free = &b;
-            break;
-        }
+        if (!b.held) return &b;
     }
-    if (free == nullptr) return nullptr;
-    for (Buffer& b : buffers_) b.stale = RectHull(b.stale, changed);
-    const Rect16 copy = free->stale;
-    const size_t rowBytes = static_cast<size_t>(copy.right - copy.left) * 4;
-    for (int32_t y = copy.top; y < copy.bottom; ++y) {
-        const size_t at = static_cast<size_t>(y) * static_cast<size_t>(width_) + copy.left;
-        std::memcpy(free->pixels + at, bitmap + at, rowBytes);
+    return nullptr;
+}
+
+wl_buffer* ShmBuffers::Send(Buffer& buffer, const DamageList& changed) {
+    for (Buffer& b : buffers_) {
+        if (&b == &buffer) continue;
+        for (const Rect16& r : changed.Rects()) b.lacks.Add(r);
     }
-    free->stale = {};
-    free->held = true;
-    return free->buffer;
+    buffer.lacks.Clear();
+    buffer.held = true;
+    return buffer.buffer;
 }
 
 }  // namespace ql::wayland

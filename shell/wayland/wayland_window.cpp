@@ -1,5 +1,7 @@
 #include "shell/wayland/wayland_window.h"
 
+#include <algorithm>
+
 #include "engine/raster/premultiply.h"
 #include "engine/raster/simd.h"
 #include "engine/scene/compose.h"
@@ -18,8 +20,6 @@ bool DockWindow::Create(wl_output* output, const DockWorkArea& area, const DockW
     if (!buffers_.Create(c_.shm, place.width, place.height)) return false;
     layer_ = DockLayer(alwaysOnTop);
     place_ = place;
-    bits_.assign(static_cast<size_t>(place.width) * static_cast<size_t>(place.height), 0);
-    rows_.Reset(place.width, place.height);
     Recreate(output, area, place, scale120);
     return true;
 }
@@ -79,25 +79,50 @@ void DockWindow::Move(int32_t left, int32_t top) {
 }
 
 void DockWindow::Present(const Pixel* frame, const Rect16& rect) {
-    if (frame == nullptr || bits_.empty()) return;
+    const Rect16 window{0, 0, static_cast<int16_t>(place_.width),
+                        static_cast<int16_t>(place_.height)};
+    Rect16 inside{};
+    if (frame == nullptr || !RectIntersect(&rect, &window, &inside)) return;
     frameView_ = frame;
-    shape_.Begin(rect.left, rect.top, rect.right, 1, SimdLevelActive());
+    damage_.Add(inside);
+}
+
+// What the buffer lacks of earlier frames (what damage covers is written next in any case),
+// then what changed, scanning it for the input region.
+void DockWindow::Write(ShmBuffers::Buffer& buffer) {
+    if (frameView_ == nullptr) return;  // nothing presented yet: all of it is transparent
+    for (const Rect16& lack : buffer.lacks.Rects()) {
+        const bool covered = std::any_of(damage_.Rects().begin(), damage_.Rects().end(),
+                                         [&lack](const Rect16& r) {
+                                             Rect16 common{};
+                                             return RectIntersect(&r, &lack, &common) &&
+                                                    RectEqual(&common, &lack);
+                                         });
+        if (!covered) WriteRect(buffer, lack, false);
+    }
+    for (const Rect16& r : damage_.Rects()) WriteRect(buffer, r, true);
+}
+
+void DockWindow::WriteRect(ShmBuffers::Buffer& buffer, const Rect16& rect, bool shape) {
+    if (shape) shape_.Begin(rect.left, rect.top, rect.right, 1, SimdLevelActive());
     for (int16_t y = rect.top; y < rect.bottom; ++y) {
-        const RowExtent span = rows_.Present(y, rect.left, rect.right, SceneFrameRowExtent(y));
+        const RowExtent span =
+            buffer.rows.Present(y, rect.left, rect.right, SceneFrameRowExtent(y));
         if (!RowExtentIsEmpty(span)) {
             const Rect16 part{span.left, y, span.right, static_cast<int16_t>(y + 1)};
-            PremultiplyRect(frame, bits_.data(), place_.width, &part);
+            PremultiplyRect(frameView_, buffer.pixels, place_.width, &part);
         }
-        shape_.AddRow(bits_.data() + static_cast<size_t>(y) * static_cast<size_t>(place_.width),
+        if (!shape) continue;
+        shape_.AddRow(buffer.pixels + static_cast<size_t>(y) * static_cast<size_t>(place_.width),
                       span.left, span.right);
     }
+    if (!shape) return;
     const std::vector<posix::ShapeRect>& runs = shape_.Finish();
     if (!RectEqual(&rect, &lastShapeBox_) || runs != lastShape_) {
         UpdateInputRegion(rect, runs);
         lastShapeBox_ = rect;
         lastShape_ = runs;
     }
-    damage_.Add(rect);
 }
 
 // At a scale a layout pixel may hold pixels inside and outside the rectangle: only those wholly
@@ -122,9 +147,10 @@ bool DockWindow::CommitIfDue() {
     if (damage_.Empty() && !moved_ && !inputChanged_) return false;
     wl_surface* surface = surface_.Surface();
     if (!damage_.Empty()) {
-        wl_buffer* buffer = buffers_.Take(bits_.data(), damage_.Bounds());
-        if (buffer == nullptr) return false;  // a release comes, and this commit with it
-        wl_surface_attach(surface, buffer, 0, 0);
+        ShmBuffers::Buffer* free = buffers_.Free();
+        if (free == nullptr) return false;  // a release comes, and this commit with it
+        Write(*free);
+        wl_surface_attach(surface, buffers_.Send(*free, damage_), 0, 0);
         for (const Rect16& r : damage_.Rects()) {
             wl_surface_damage_buffer(surface, r.left, r.top, r.right - r.left, r.bottom - r.top);
         }

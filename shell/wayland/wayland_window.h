@@ -1,8 +1,9 @@
-// The dock's window on Wayland: its layer surface, the window bitmap (the whole window in
-// premultiplied form) and the buffers it reaches the compositor in. Presents only premultiply
-// into the bitmap and note what changed; a commit carries the latest picture, at most one per
-// compositor frame (the frame callback paces them), damaging only what changed, with the input
-// region following the picture's alpha so that transparent pixels let the pointer through.
+// The dock's window on Wayland: its layer surface and the buffers it reaches the compositor in.
+// Presents only note what changed; a commit carries the latest picture, at most one per
+// compositor frame (the frame callback paces them): it premultiplies what changed, and what the
+// buffer lacks of earlier frames, from the engine's frame straight into a free buffer, damages
+// only what changed, and sets the input region to follow the picture's alpha so that
+// transparent pixels let the pointer through.
 // Places, sizes and the free area are in the output's pixels; the surface converts them to
 // layout pixels at the output's scale (wayland_scale.h).
 #pragma once
@@ -22,7 +23,6 @@
 #include "shell/wayland/wayland_place.h"
 #include "shell/wayland/wayland_surface.h"
 #include "shell/posix/posix_alpha_shape.h"
-#include "shell/posix/posix_bitmap_rows.h"
 
 namespace ql::wayland {
 
@@ -65,8 +65,8 @@ class DockWindow {
     // Moves the window with the next commit.
     void Move(int32_t left, int32_t top);
 
-    // Premultiplies `rect` of the frame (the engine's FrameBuffer) into the bitmap and notes it
-    // for the next commit, with that part of the input region.
+    // Notes `rect` of the frame (the engine's FrameBuffer, which keeps the picture between
+    // presents) for the next commit.
     void Present(const Pixel* frame, const Rect16& rect);
     // Commits what changed since the last commit, unless the last commit's frame has not been
     // shown yet or every buffer is still held: the next call after that carries it then. True
@@ -79,6 +79,8 @@ class DockWindow {
 
   private:
     void RebuildInputRegion();
+    void Write(ShmBuffers::Buffer& buffer);
+    void WriteRect(ShmBuffers::Buffer& buffer, const Rect16& rect, bool shape);
     void UpdateInputRegion(const Rect16& rect, const std::vector<posix::ShapeRect>& runs);
     static void OnFrameDone(void* data, wl_callback* callback, uint32_t time);
     static const wl_callback_listener kFrameListener;
@@ -91,9 +93,7 @@ class DockWindow {
     DockWindowPlace place_{};
     SurfaceMapping mapping_{};
     int32_t outputScale_ = kScaleUnit;
-    std::vector<Pixel> bits_;
     const Pixel* frameView_ = nullptr;  // the engine's frame, as last presented
-    posix::BitmapRows rows_;
     posix::AlphaShapeBuilder shape_;
     Rect16 lastShapeBox_{};
     std::vector<posix::ShapeRect> lastShape_;
