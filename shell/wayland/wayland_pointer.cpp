@@ -40,11 +40,6 @@ void SeatPointer::OnCapabilities(void* data, wl_seat* seat, uint32_t capabilitie
     if (has && self->pointer_ == nullptr) {
         self->pointer_ = wl_seat_get_pointer(seat);
         wl_pointer_add_listener(self->pointer_, &kPointerListener, self);
-        if (self->relativeManager_ != nullptr) {
-            self->relative_ = zwp_relative_pointer_manager_v1_get_relative_pointer(
-                self->relativeManager_, self->pointer_);
-            zwp_relative_pointer_v1_add_listener(self->relative_, &kRelativeListener, self);
-        }
     } else if (!has) {
         self->Drop();
     }
@@ -52,9 +47,16 @@ void SeatPointer::OnCapabilities(void* data, wl_seat* seat, uint32_t capabilitie
 
 void SeatPointer::OnName(void*, wl_seat*, const char*) {}
 
-void SeatPointer::OnEnter(void* data, wl_pointer*, uint32_t, wl_surface* surface, wl_fixed_t x,
-                          wl_fixed_t y) {
+// The relative pointer is asked for at the first enter: a pointer taken just after its device
+// went away never hears one, and wlroots 0.15 (sway 1.7) crashes on a relative pointer for it.
+void SeatPointer::OnEnter(void* data, wl_pointer* pointer, uint32_t, wl_surface* surface,
+                          wl_fixed_t x, wl_fixed_t y) {
     auto* self = static_cast<SeatPointer*>(data);
+    if (self->relative_ == nullptr && self->relativeManager_ != nullptr) {
+        self->relative_ =
+            zwp_relative_pointer_manager_v1_get_relative_pointer(self->relativeManager_, pointer);
+        zwp_relative_pointer_v1_add_listener(self->relative_, &kRelativeListener, self);
+    }
     self->onDock_ = self->handlers_.isDock(surface);
     if (self->onDock_) self->handlers_.motion(x, y);
 }

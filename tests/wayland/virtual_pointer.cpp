@@ -24,6 +24,7 @@
 
 namespace {
 
+constexpr useconds_t kLingerMs = 100;
 zwlr_virtual_pointer_manager_v1* g_manager = nullptr;
 uint32_t g_time = 0;
 
@@ -108,6 +109,10 @@ int main(int argc, char** argv) {
     }
     zwlr_virtual_pointer_v1* pointer =
         zwlr_virtual_pointer_manager_v1_create_virtual_pointer(g_manager, nullptr);
+    // A motion that goes nowhere: the seat, which places a new device's cursor without looking
+    // at what lies under it, focuses that before the first command.
+    zwlr_virtual_pointer_v1_motion(pointer, g_time++, 0, 0);
+    zwlr_virtual_pointer_v1_frame(pointer);
     wl_display_roundtrip(display);  // the seat has a pointer before the first command
 
     bool ok = true;
@@ -126,6 +131,10 @@ int main(int argc, char** argv) {
         }
     }
     if (!ok) return 2;
+    // The clients the last commands reached answer them (a relative pointer asked for at an
+    // enter, say) before the device goes: sway 1.7 crashes on such a request that comes after.
+    usleep(kLingerMs * 1000);
+    wl_display_roundtrip(display);
     zwlr_virtual_pointer_v1_destroy(pointer);
     zwlr_virtual_pointer_manager_v1_destroy(g_manager);
     wl_registry_destroy(registry);
