@@ -16,6 +16,8 @@ struct OutputFacts {
     int32_t x = 0;     // its place in the layout
     int32_t y = 0;
     int32_t scale = 1;  // wl_output.scale
+    int32_t width = 0;  // the current mode, in the output's pixels
+    int32_t height = 0;
 };
 
 // The outputs, in the order they were announced, as the choice takes them: the first stands

@@ -104,6 +104,15 @@ int32_t Outputs::Scale120(const wl_output* output) const {
     return kScaleUnit;
 }
 
+// Only the current mode counts; a compositor may list the others too.
+void Outputs::OnMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height,
+                     int32_t) {
+    if ((flags & WL_OUTPUT_MODE_CURRENT) == 0) return;
+    auto* e = static_cast<Entry*>(data);
+    e->pending.width = width;
+    e->pending.height = height;
+}
+
 void Outputs::OnGeometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t,
                          const char*, const char*, int32_t) {
     auto* e = static_cast<Entry*>(data);
@@ -131,7 +140,8 @@ void Outputs::OnDone(void* data, wl_output*) {
     if (e->pending.name.empty()) e->pending.name = e->xdgName;
     const bool same = e->described && e->facts.name == e->pending.name &&
                       e->facts.x == e->pending.x && e->facts.y == e->pending.y &&
-                      e->facts.scale == e->pending.scale;
+                      e->facts.scale == e->pending.scale && e->facts.width == e->pending.width &&
+                      e->facts.height == e->pending.height;
     e->facts = e->pending;
     e->described = true;
     if (!same && e->owner->changed) e->owner->changed();

@@ -57,7 +57,8 @@ class Outputs {
     static void Destroy(Entry& entry);
     static void OnGeometry(void* data, wl_output* output, int32_t x, int32_t y, int32_t, int32_t,
                            int32_t, const char*, const char*, int32_t);
-    static void OnMode(void*, wl_output*, uint32_t, int32_t, int32_t, int32_t) {}
+    static void OnMode(void* data, wl_output* output, uint32_t flags, int32_t width,
+                       int32_t height, int32_t refresh);
     static void OnDone(void* data, wl_output* output);
     static void OnScale(void* data, wl_output* output, int32_t factor);
     static void OnName(void* data, wl_output* output, const char* name);
