@@ -134,6 +134,7 @@ bool App::Start() {
     // The layer the dock goes on decides which panels' zones its free area leaves out, so the
     // settings are read first with the free area of the top layer, which the overlay shares.
     host_.SetMonitorLookup([this](std::string_view setting) { return ChooseMonitor(setting); });
+    host_.SetRefreshLookup([this] { return outputs_.RefreshHz(window_.Output()); });
     const DockSession::Placement placement = session_.Load();
     if (!placement.ok) return false;
     const DockWindowPlacement& place = placement.window;

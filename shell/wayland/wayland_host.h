@@ -63,10 +63,11 @@ class WaylandHost final : public DockHost {
     // Moves wait for the frame callback of the last commit: nothing is drawn that the
     // compositor cannot show yet.
     bool ReadyForFrame() const override { return !window_.FramePending(); }
-    // The compositor names no refresh rate for the dock's frames: moves are paced as on an X
-    // server that names none (60 Hz), and the frame callbacks hold them back further on a
-    // slower screen.
-    int64_t MotionPeriodUs() const override { return kDefaultRefreshPeriodUs; }
+    // Moves are paced to the refresh of the dock's output (60 Hz where it names none), and the
+    // frame callbacks hold them back further when the compositor shows frames more slowly.
+    int64_t MotionPeriodUs() const override {
+        return RefreshPeriodUs(refreshHz_ ? refreshHz_() : 0);
+    }
     bool SleepsWhenIdle() const override { return true; }
     void SetTicking(SessionTick tick, bool on, uint32_t periodMs) override;
 
@@ -78,6 +79,8 @@ class WaylandHost final : public DockHost {
     void SetMonitorLookup(std::function<DockMonitor(std::string_view)> lookup) {
         chooseMonitor_ = std::move(lookup);
     }
+    // The refresh rate of the output the window is on, in hertz (0 for not known).
+    void SetRefreshLookup(std::function<double()> lookup) { refreshHz_ = std::move(lookup); }
 
     // Pointer events on the dock's surface, in surface (layout) coordinates, handed on in the
     // buffer's pixels at the surface's scale; `relativeMotion` tells whether RelativeMotion
@@ -100,6 +103,7 @@ class WaylandHost final : public DockHost {
     sni::StatusNotifier& item_;
     std::function<void()> endRunLoop_;
     std::function<DockMonitor(std::string_view)> chooseMonitor_;
+    std::function<double()> refreshHz_;
     DockWorkArea startArea_{0, 0, 1920, 1080};
     // The pointer in the free area's coordinates, in 1/256 of the output's pixels (the window's
     // place plus the surface point), so that it stays right while the window moves under it.

@@ -18,6 +18,7 @@ struct OutputFacts {
     int32_t scale = 1;  // wl_output.scale
     int32_t width = 0;  // the current mode, in the output's pixels
     int32_t height = 0;
+    int32_t refreshMilliHz = 0;  // the current mode's refresh; 0 when not known
 };
 
 // The outputs, in the order they were announced, as the choice takes them: the first stands

@@ -104,13 +104,21 @@ int32_t Outputs::Scale120(const wl_output* output) const {
     return kScaleUnit;
 }
 
+double Outputs::RefreshHz(const wl_output* output) const {
+    for (const auto& e : entries_) {
+        if (e->output == output) return e->facts.refreshMilliHz / 1000.0;
+    }
+    return 0;
+}
+
 // Only the current mode counts; a compositor may list the others too.
 void Outputs::OnMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height,
-                     int32_t) {
+                     int32_t refresh) {
     if ((flags & WL_OUTPUT_MODE_CURRENT) == 0) return;
     auto* e = static_cast<Entry*>(data);
     e->pending.width = width;
     e->pending.height = height;
+    e->pending.refreshMilliHz = refresh > 0 ? refresh : 0;
 }
 
 void Outputs::OnGeometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t,
@@ -134,7 +142,8 @@ void Outputs::OnXdgName(void* data, zxdg_output_v1*, const char* name) {
     if (e->described && e->facts.name.empty()) e->facts.name = e->xdgName;
 }
 
-// Everything an output says comes together with its done: only then does a change count.
+// Everything an output says comes together with its done: only then does a change count (a
+// new refresh rate alone places nothing again: it is looked up at every move).
 void Outputs::OnDone(void* data, wl_output*) {
     auto* e = static_cast<Entry*>(data);
     if (e->pending.name.empty()) e->pending.name = e->xdgName;

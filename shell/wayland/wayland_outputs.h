@@ -37,6 +37,8 @@ class Outputs {
     wl_output* Chosen(std::string_view setting) const;
     // The output's scale in 120ths (1.0 where it is not known).
     int32_t Scale120(const wl_output* output) const;
+    // The refresh rate of the output's current mode in hertz; 0 where it is not known.
+    double RefreshHz(const wl_output* output) const;
 
     // An output came (once it has described itself), went, or changed.
     std::function<void()> changed;
