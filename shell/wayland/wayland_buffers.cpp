@@ -8,9 +8,8 @@ namespace ql::wayland {
 const wl_buffer_listener ShmBuffers::kListener = {ShmBuffers::OnRelease};
 
 void ShmBuffers::OnRelease(void* data, wl_buffer*) {
-    auto* b = static_cast<Buffer*>(data);
-    b->held = false;
-    if (b->owner->released) b->owner->released();
+    // The loop's next turn commits what waited for a free buffer.
+    static_cast<Buffer*>(data)->held = false;
 }
 
 bool ShmBuffers::Create(wl_shm* shm, int32_t width, int32_t height) {
@@ -36,7 +35,6 @@ bool ShmBuffers::Create(wl_shm* shm, int32_t width, int32_t height) {
     buffers_.resize(kCount);
     for (int i = 0; i < kCount; ++i) {
         Buffer& b = buffers_[i];
-        b.owner = this;
         b.pixels = reinterpret_cast<Pixel*>(static_cast<uint8_t*>(memory) + one * i);
         b.buffer = wl_shm_pool_create_buffer(pool, static_cast<int32_t>(one * i), width, height,
                                              width * 4, WL_SHM_FORMAT_ARGB8888);

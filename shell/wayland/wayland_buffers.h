@@ -8,7 +8,6 @@
 #include <wayland-client.h>
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "engine/foundation/geometry.h"
@@ -23,7 +22,6 @@ class ShmBuffers {
     static constexpr int kCount = 2;
 
     struct Buffer {
-        ShmBuffers* owner = nullptr;
         wl_buffer* buffer = nullptr;
         Pixel* pixels = nullptr;
         bool held = false;
@@ -46,9 +44,6 @@ class ShmBuffers {
     // `buffer`, written up to date, goes to the compositor with `changed`: it is held until
     // released, and every other buffer lacks what changed.
     wl_buffer* Send(Buffer& buffer, const DamageList& changed);
-
-    // Runs when the compositor releases a buffer (a commit that waited may go now).
-    std::function<void()> released;
 
   private:
     static void OnRelease(void* data, wl_buffer* buffer);
