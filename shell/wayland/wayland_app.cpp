@@ -12,6 +12,10 @@
 
 #include "dock/config.h"
 #include "dock/session.h"
+#include "shell/posix/posix_instance.h"
+#include "shell/posix/posix_portal.h"
+#include "shell/posix/posix_signals.h"
+#include "shell/posix/posix_timer.h"
 #include "shell/sni/status_notifier.h"
 #include "shell/wayland/wayland_connection.h"
 #include "shell/wayland/wayland_host.h"
@@ -20,10 +24,6 @@
 #include "shell/wayland/wayland_pointer.h"
 #include "shell/wayland/wayland_scale.h"
 #include "shell/wayland/wayland_window.h"
-#include "shell/posix/posix_instance.h"
-#include "shell/posix/posix_portal.h"
-#include "shell/posix/posix_signals.h"
-#include "shell/posix/posix_timer.h"
 
 namespace ql::wayland {
 namespace {

@@ -17,12 +17,12 @@
 #include "dock/host.h"
 #include "engine/foundation/geometry.h"
 #include "engine/raster/surface.h"
+#include "shell/posix/posix_alpha_shape.h"
 #include "shell/wayland/wayland_buffers.h"
 #include "shell/wayland/wayland_connection.h"
 #include "shell/wayland/wayland_damage.h"
 #include "shell/wayland/wayland_place.h"
 #include "shell/wayland/wayland_surface.h"
-#include "shell/posix/posix_alpha_shape.h"
 
 namespace ql::wayland {
 

@@ -7,8 +7,8 @@
 #include "dock/paths.h"
 #include "dock/program_start.h"
 #include "dock/running_dock.h"
-#include "shell/x11/x11_app.h"
 #include "shell/posix/posix_signals.h"
+#include "shell/x11/x11_app.h"
 #ifdef QL_WAYLAND_HOST
 #include "shell/wayland/wayland_program.h"
 #endif

@@ -1,10 +1,10 @@
 #include "shell/x11/x11_host.h"
 
 #include "engine/runtime/engine.h"
-#include "shell/x11/x11_desktop.h"
-#include "shell/x11/x11_monitors.h"
 #include "shell/posix/posix_portal.h"
 #include "shell/posix/posix_timer.h"
+#include "shell/x11/x11_desktop.h"
+#include "shell/x11/x11_monitors.h"
 
 namespace ql::x11 {
 
