@@ -40,6 +40,12 @@ std::optional<int64_t> PeriodicTimer::Deadline() const {
     return deadline_;
 }
 
+std::optional<int64_t> SessionDeadline(int64_t now, std::optional<uint32_t> deadline) {
+    if (!deadline) return std::nullopt;
+    // The difference of the two 32-bit times is right across a wrap of the session's clock.
+    return now + static_cast<int32_t>(*deadline - static_cast<uint32_t>(now));
+}
+
 int PollTimeout(int64_t now, std::optional<int64_t> a, std::optional<int64_t> b,
                 std::optional<int64_t> c, std::optional<int64_t> d) {
     std::optional<int64_t> earliest;

@@ -37,6 +37,10 @@ class PeriodicTimer {
     bool running_ = false;
 };
 
+// A deadline of the dock session's clock (the low 32 bits of MonotonicMs, which wrap) on the
+// monotonic clock, given the monotonic time `now`; none for none.
+std::optional<int64_t> SessionDeadline(int64_t now, std::optional<uint32_t> deadline);
+
 // Milliseconds until the earliest deadline (0 when one has passed), -1 (wait for ever) when
 // there is none: the timeout of poll().
 int PollTimeout(int64_t now, std::optional<int64_t> a, std::optional<int64_t> b,

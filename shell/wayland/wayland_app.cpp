@@ -194,10 +194,7 @@ bool App::Wait() {
     pollfd fds[3] = {{gathering ? -1 : wl_display_get_fd(c_.display), POLLIN, 0},
                      {posix::SignalsDescriptor(), POLLIN, 0},
                      {item_.Descriptor(), item_.PollEvents(), 0}};
-    std::optional<int64_t> session;
-    if (const std::optional<uint32_t> deadline = session_.NextDeadline()) {
-        session = now + static_cast<int32_t>(*deadline - static_cast<uint32_t>(now));
-    }
+    const std::optional<int64_t> session = posix::SessionDeadline(now, session_.NextDeadline());
     const int ready = poll(fds, 3, posix::PollTimeout(now, session, item_.Deadline(), answers));
     // Without waiting: nothing there reads as nothing.
     if (gathering || (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0)) {

@@ -229,10 +229,7 @@ bool App::Wait() {
                      {signals, POLLIN, 0},
                      {item_.Descriptor(), item_.PollEvents(), 0}};
     const int64_t now = posix::MonotonicMs();
-    std::optional<int64_t> session;
-    if (const std::optional<uint32_t> deadline = session_.NextDeadline()) {
-        session = now + static_cast<int32_t>(*deadline - static_cast<uint32_t>(now));
-    }
+    const std::optional<int64_t> session = posix::SessionDeadline(now, session_.NextDeadline());
     std::optional<int64_t> other =
         tooltipDelay_.Running() ? tooltipDelay_.Deadline() : selectionCheck_.Deadline();
     if (const auto embed = tray_.EmbedDeadline(); embed && (!other || *embed < *other)) {

@@ -57,6 +57,23 @@ TEST(PeriodicTimer, PostponeMovesTheNextTickOnePeriodOnOnlyWhileRunning) {
     EXPECT_TRUE(timer.Take(75));
 }
 
+TEST(SessionDeadline, CountsAcrossAWrapOfTheSessionsClock) {
+    struct Case {
+        int64_t now;
+        std::optional<uint32_t> deadline;
+        std::optional<int64_t> expected;
+    };
+    const int64_t wrap = int64_t{1} << 32;
+    const Case cases[] = {
+        {1000, std::nullopt, std::nullopt},
+        {1000, 1010u, 1010},
+        {1000, 990u, 990},                            // already passed
+        {wrap - 5, 5u, wrap + 5},                     // the session's clock wrapped first
+        {wrap + 3, static_cast<uint32_t>(-2), wrap - 2},  // passed, before the wrap
+    };
+    for (const Case& c : cases) EXPECT_EQ(SessionDeadline(c.now, c.deadline), c.expected) << c.now;
+}
+
 TEST(PollTimeout, WaitsForTheEarliestDeadline) {
     EXPECT_EQ(PollTimeout(100, std::nullopt, std::nullopt), -1);
     EXPECT_EQ(PollTimeout(100, 130, 110), 10);
